@@ -1,0 +1,43 @@
+# Compiles the plug-in's two shaders into bin/, beside the DLL, the tests and
+# the tools, as the plug-in reads them from its host's folder. Microsoft's
+# compiler uses the Windows SDK's fxc; every other build compiles them with
+# the project's own vistrel-shader-compiler, run through the emulator (Wine)
+# when cross-building.
+set(VISTREL_SHADER_DIR ${PROJECT_SOURCE_DIR}/shaders)
+
+if(MSVC)
+  file(TO_CMAKE_PATH "$ENV{WindowsSdkVerBinPath}" vistrel_sdk_bin)
+  find_program(VISTREL_FXC fxc HINTS ${vistrel_sdk_bin}/x64 ${vistrel_sdk_bin}/x86 REQUIRED
+               DOC "The Windows SDK's HLSL compiler")
+else()
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tools/shader-compiler ${CMAKE_BINARY_DIR}/tools/shader-compiler)
+endif()
+
+# vistrel_compile_shader(NAME PROFILE): shaders/NAME.hlsl, entry point main,
+# to bin/NAME.cso. Appends the output to vistrel_shader_outputs.
+function(vistrel_compile_shader name profile)
+  set(source ${VISTREL_SHADER_DIR}/${name}.hlsl)
+  set(output ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.cso)
+  if(MSVC)
+    set(command ${VISTREL_FXC} /nologo /T ${profile} /E main /Fo ${output} ${source})
+    set(tool)
+  else()
+    set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vistrel-shader-compiler> ${source} main ${profile} ${output})
+    set(tool vistrel-shader-compiler)
+  endif()
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    COMMAND ${command}
+    DEPENDS ${source} ${tool}
+    COMMENT "Compiling shader ${name}.hlsl (${profile})"
+    VERBATIM)
+  set(vistrel_shader_outputs ${vistrel_shader_outputs} ${output} PARENT_SCOPE)
+endfunction()
+
+set(vistrel_shader_outputs)
+vistrel_compile_shader(GeneralVertexShader vs_4_0)
+vistrel_compile_shader(GeneralPixelShader ps_4_0)
+
+add_custom_target(vistrel_shaders ALL DEPENDS ${vistrel_shader_outputs})
+install(FILES ${vistrel_shader_outputs} DESTINATION bin)

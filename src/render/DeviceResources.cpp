@@ -1,0 +1,129 @@
+// Initialize: the quad's buffers, the input layout and the two shaders.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin/Vistrel.h"
+#include "render/QuadGeometry.h"
+#include "shaderfiles/ShaderFiles.h"
+
+namespace vistrel {
+namespace {
+
+D3D10_BUFFER_DESC BufferDesc(UINT byteWidth, UINT bindFlags) {
+  D3D10_BUFFER_DESC desc = {};
+  desc.ByteWidth = byteWidth;
+  desc.Usage = D3D10_USAGE_DEFAULT;
+  desc.BindFlags = bindFlags;
+  return desc;
+}
+
+D3D10_SUBRESOURCE_DATA InitialData(const std::vector<uint8_t>& bytes) {
+  D3D10_SUBRESOURCE_DATA data = {};
+  data.pSysMem = bytes.data();
+  return data;
+}
+
+// The shader file's bytes, or false when it cannot be found or read.
+bool ReadShaderFile(const wchar_t* fileName, std::vector<uint8_t>& bytes) {
+  std::wstring path;
+  return BuildPathBesideExecutable(fileName, path) && ReadWholeFile(path.c_str(), bytes);
+}
+
+}  // namespace
+
+HRESULT Vistrel::Initialize(ID3D10Device* device) {
+  // The host's compiler cannot unwind GCC's exceptions; the only ones that can
+  // arise here are the containers' allocation and length failures.
+  try {
+    return InitializeResources(device);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT Vistrel::InitializeResources(ID3D10Device* device) {
+  HRESULT hr = CreateQuadBuffers(device);
+  if (FAILED(hr)) return hr;
+
+  vertexShader.Reset();
+  pixelShader.Reset();
+  inputLayout.Reset();
+
+  const D3D10_INPUT_ELEMENT_DESC elements[2] = {
+      {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D10_INPUT_PER_VERTEX_DATA, 0},
+  };
+  ComPtr<ID3D10InputLayout> newLayout;
+  ComPtr<ID3D10VertexShader> newVertexShader;
+  ComPtr<ID3D10PixelShader> newPixelShader;
+  hr = LoadVertexShader(device, elements, newLayout, newVertexShader);
+  if (FAILED(hr)) return hr;
+  hr = LoadPixelShader(device, newPixelShader);
+  if (FAILED(hr)) return hr;
+
+  vertexShader = std::move(newVertexShader);
+  pixelShader = std::move(newPixelShader);
+  inputLayout = std::move(newLayout);
+  return hr;
+}
+
+HRESULT Vistrel::CreateQuadBuffers(ID3D10Device* device) {
+  std::vector<uint8_t> vertexBytes;
+  std::vector<uint8_t> indexBytes;
+  BuildQuadGeometry(vertexBytes, indexBytes);
+  indexCount = kQuadIndexCount;
+
+  const D3D10_BUFFER_DESC vertexDesc = BufferDesc(static_cast<UINT>(vertexBytes.size()), D3D10_BIND_VERTEX_BUFFER);
+  const D3D10_BUFFER_DESC indexDesc = BufferDesc(static_cast<UINT>(indexBytes.size()), D3D10_BIND_INDEX_BUFFER);
+  const D3D10_BUFFER_DESC constantDesc = BufferDesc(sizeof(ViewConstants), D3D10_BIND_CONSTANT_BUFFER);
+  const D3D10_SUBRESOURCE_DATA vertexData = InitialData(vertexBytes);
+  const D3D10_SUBRESOURCE_DATA indexData = InitialData(indexBytes);
+
+  ComPtr<ID3D10Buffer> newVertexBuffer;
+  ComPtr<ID3D10Buffer> newIndexBuffer;
+  ComPtr<ID3D10Buffer> newConstantBuffer;
+  HRESULT hr = device->CreateBuffer(&vertexDesc, &vertexData, &newVertexBuffer);
+  if (FAILED(hr)) return hr;
+  hr = device->CreateBuffer(&indexDesc, &indexData, &newIndexBuffer);
+  if (FAILED(hr)) return hr;
+  hr = device->CreateBuffer(&constantDesc, nullptr, &newConstantBuffer);
+  if (FAILED(hr)) return hr;
+
+  // Only now that all three exist are the previous buffers let go.
+  vertexBuffer = std::move(newVertexBuffer);
+  indexBuffer = std::move(newIndexBuffer);
+  constantBuffer = std::move(newConstantBuffer);
+  return hr;
+}
+
+HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMENT_DESC (&elements)[2],
+                                  ComPtr<ID3D10InputLayout>& layout, ComPtr<ID3D10VertexShader>& shader) {
+  std::vector<uint8_t> byteCode;
+  if (!ReadShaderFile(L"GeneralVertexShader.cso", byteCode)) return E_FAIL;
+
+  ComPtr<ID3D10InputLayout> newLayout;
+  ComPtr<ID3D10VertexShader> newShader;
+  HRESULT hr = device->CreateInputLayout(elements, 2, byteCode.data(), byteCode.size(), &newLayout);
+  if (FAILED(hr)) return hr;
+  hr = device->CreateVertexShader(byteCode.data(), byteCode.size(), &newShader);
+  if (FAILED(hr)) return hr;
+
+  layout.Swap(newLayout);
+  shader.Swap(newShader);
+  return hr;
+}
+
+HRESULT Vistrel::LoadPixelShader(ID3D10Device* device, ComPtr<ID3D10PixelShader>& shader) {
+  std::vector<uint8_t> byteCode;
+  if (!ReadShaderFile(L"GeneralPixelShader.cso", byteCode)) return E_FAIL;
+
+  ComPtr<ID3D10PixelShader> newShader;
+  const HRESULT hr = device->CreatePixelShader(byteCode.data(), byteCode.size(), &newShader);
+  if (FAILED(hr)) return hr;
+
+  shader.Swap(newShader);
+  return hr;
+}
+
+}  // namespace vistrel

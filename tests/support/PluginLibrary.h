@@ -1,0 +1,43 @@
+// Loads the built Vistrel.dll the way a host does and hands out its objects.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "RenderingPipelinePlugin.h"
+
+namespace vistrel_test {
+
+struct PluginDeleter {
+  void operator()(IRenderingPipelinePlugin* plugin) const { DestroyRenderingPipelinePlugin(plugin); }
+};
+using PluginPtr = std::unique_ptr<IRenderingPipelinePlugin, PluginDeleter>;
+
+class PluginLibrary {
+ public:
+  explicit PluginLibrary(const wchar_t* path = L"Vistrel.dll") : module_(LoadLibraryW(path)) {
+    if (!module_) throw std::runtime_error("Vistrel.dll could not be loaded");
+    factory_ = reinterpret_cast<CreateConverterObjectFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "CreateConverterObject")));
+    if (!factory_) throw std::runtime_error("CreateConverterObject is not exported");
+  }
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+  ~PluginLibrary() { FreeLibrary(module_); }
+
+  CreateConverterObjectFunction factory() const { return factory_; }
+
+  PluginPtr Create() const {
+    IRenderingPipelinePlugin* plugin = nullptr;
+    if (factory_(&plugin) != 1 || plugin == nullptr) throw std::runtime_error("CreateConverterObject failed");
+    return PluginPtr(plugin);
+  }
+
+ private:
+  HMODULE module_;
+  CreateConverterObjectFunction factory_ = nullptr;
+};
+
+}  // namespace vistrel_test
