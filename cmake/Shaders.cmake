@@ -5,6 +5,14 @@
 # when cross-building.
 set(VISTREL_SHADER_DIR ${PROJECT_SOURCE_DIR}/shaders)
 
+# Multi-config generators put executables in a folder per configuration.
+get_property(vistrel_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(vistrel_multi_config)
+  set(VISTREL_SHADER_OUTPUT_DIR ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/$<CONFIG>)
+else()
+  set(VISTREL_SHADER_OUTPUT_DIR ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+endif()
+
 if(MSVC)
   file(TO_CMAKE_PATH "$ENV{WindowsSdkVerBinPath}" vistrel_sdk_bin)
   find_program(VISTREL_FXC fxc HINTS ${vistrel_sdk_bin}/x64 ${vistrel_sdk_bin}/x86 REQUIRED
@@ -14,10 +22,11 @@ else()
 endif()
 
 # vistrel_compile_shader(NAME PROFILE): shaders/NAME.hlsl, entry point main,
-# to bin/NAME.cso. Appends the output to vistrel_shader_outputs.
+# to NAME.cso in the executables' folder. Appends the output file to
+# vistrel_shader_outputs.
 function(vistrel_compile_shader name profile)
   set(source ${VISTREL_SHADER_DIR}/${name}.hlsl)
-  set(output ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.cso)
+  set(output ${VISTREL_SHADER_OUTPUT_DIR}/${name}.cso)
   if(MSVC)
     set(command ${VISTREL_FXC} /nologo /T ${profile} /E main /Fo ${output} ${source})
     set(tool)
@@ -27,7 +36,7 @@ function(vistrel_compile_shader name profile)
   endif()
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VISTREL_SHADER_OUTPUT_DIR}
     COMMAND ${command}
     DEPENDS ${source} ${tool}
     COMMENT "Compiling shader ${name}.hlsl (${profile})"

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
-  xvfb xauth libgl1-mesa-dri:i386
+  xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   clang lld
   googletest
 )
