@@ -1,0 +1,343 @@
+// MsvcHost.cpp: a host built like the real one, with Microsoft's 32-bit C++
+// ABI (clang in MSVC mode) and no C runtime. It loads Vistrel.dll from its own
+// folder and makes every call through the interface header the way a
+// Microsoft-built host does: seven __thiscall entries, `delete` through the
+// scalar deleting destructor. Prints one line per check and "N passed, M
+// failed"; exits with 0 only when every check passed.
+#include <d3d10.h>
+#include <psapi.h>
+#include <windows.h>
+
+#include "RenderingPipelinePlugin.h"
+
+// The compiler references this whenever floating point is used; the C runtime
+// that normally defines it is not linked.
+extern "C" int _fltused = 0;
+
+namespace {
+
+constexpr UINT kTargetSize = 64;
+constexpr UINT kImageWidth = 64;
+constexpr UINT kImageHeight = 32;  // Wider than the target: rows above stay clear.
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;  // R8G8B8A8 read as one word.
+constexpr int kMemoryCycles = 100000;
+constexpr int kWarmUpCycles = 1000;
+// A destructor that never frees leaks 100,000 objects of ~360 bytes (~36 MB).
+constexpr SIZE_T kMemoryGrowthLimit = 2 * 1024 * 1024;
+
+int g_passed = 0;
+int g_failed = 0;
+
+void Print(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, lstrlenA(text), &written, nullptr);
+}
+
+// Prints "PASS <what>" or "FAIL <what>" (a wsprintfA format) and counts it.
+bool Check(bool ok, const char* format, ...) {
+  char what[512];
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  wvsprintfA(what, format, args);
+  __builtin_va_end(args);
+  char line[600];
+  wsprintfA(line, "%s %s\n", ok ? "PASS" : "FAIL", what);
+  Print(line);
+  (ok ? g_passed : g_failed)++;
+  return ok;
+}
+
+// ESP around one interface call. Kept in globals, which are addressed
+// absolutely, so nothing between the two reads depends on ESP being right.
+uintptr_t g_stackBefore = 0;
+uintptr_t g_stackAfter = 0;
+
+__attribute__((always_inline)) inline void SaveStackPointer() {
+  __asm__ volatile("movl %%esp, %0" : "=m"(g_stackBefore) : : "memory");
+}
+
+// Reads ESP again, then puts the saved value back. In the compiler's own
+// accounting ESP is the same at both points (its argument pushes and reserved
+// frame adjustments cancel out within the call), so a difference is exactly
+// what the callee popped wrongly, and restoring ESP is a no-op unless it did.
+__attribute__((always_inline)) inline void RestoreStackPointer() {
+  __asm__ volatile("movl %%esp, %0\n\tmovl %1, %%esp"
+                   : "=m"(g_stackAfter)
+                   : "m"(g_stackBefore)
+                   : "memory");
+}
+
+void CheckStack(const char* call) {
+  Check(g_stackAfter == g_stackBefore, "%s leaves ESP unchanged (moved by %d bytes)", call,
+        static_cast<int>(g_stackAfter - g_stackBefore));
+}
+
+// Makes one call through the interface (`statement`) and checks ESP across it.
+#define CALL_CHECKING_STACK(name, statement) \
+  do {                                       \
+    SaveStackPointer();                      \
+    statement;                               \
+    RestoreStackPointer();                   \
+    CheckStack(name);                        \
+  } while (0)
+
+// The MSVC layout of the seventh entry, for a call with flags other than 1.
+typedef void*(__thiscall* ScalarDeletingDestructor)(IRenderingPipelinePlugin* self,
+                                                     unsigned int flags);
+constexpr int kDestructorSlot = 6;
+
+// A device with a render target, a source texture and a sampler, as a host
+// hands them to Render, plus a staging copy of the target to read it back.
+struct Scene {
+  ID3D10Device* device = nullptr;
+  ID3D10Texture2D* target = nullptr;
+  ID3D10RenderTargetView* targetView = nullptr;
+  ID3D10Texture2D* source = nullptr;
+  ID3D10ShaderResourceView* sourceView = nullptr;
+  ID3D10SamplerState* sampler = nullptr;
+  ID3D10Texture2D* readback = nullptr;
+};
+
+D3D10_TEXTURE2D_DESC TextureDesc(UINT width, UINT height, D3D10_USAGE usage, UINT bind, UINT cpu) {
+  D3D10_TEXTURE2D_DESC desc = {};
+  desc.Width = width;
+  desc.Height = height;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = usage;
+  desc.BindFlags = bind;
+  desc.CPUAccessFlags = cpu;
+  return desc;
+}
+
+HRESULT CreateScene(Scene* scene) {
+  HRESULT hr = D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0,
+                                 D3D10_SDK_VERSION, &scene->device);
+  if (FAILED(hr)) return hr;
+  ID3D10Device* device = scene->device;
+
+  D3D10_TEXTURE2D_DESC desc = TextureDesc(kTargetSize, kTargetSize, D3D10_USAGE_DEFAULT,
+                                          D3D10_BIND_RENDER_TARGET, 0);
+  if (FAILED(hr = device->CreateTexture2D(&desc, nullptr, &scene->target))) return hr;
+  if (FAILED(hr = device->CreateRenderTargetView(scene->target, nullptr, &scene->targetView)))
+    return hr;
+
+  static uint32_t pixels[kImageWidth * kImageHeight];
+  for (uint32_t& pixel : pixels) pixel = 0xFFFFFFFFu;
+  D3D10_SUBRESOURCE_DATA data = {pixels, kImageWidth * 4, 0};
+  desc = TextureDesc(kImageWidth, kImageHeight, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0);
+  if (FAILED(hr = device->CreateTexture2D(&desc, &data, &scene->source))) return hr;
+  if (FAILED(hr = device->CreateShaderResourceView(scene->source, nullptr, &scene->sourceView)))
+    return hr;
+
+  D3D10_SAMPLER_DESC sampler = {};
+  sampler.Filter = D3D10_FILTER_MIN_MAG_MIP_LINEAR;
+  sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D10_TEXTURE_ADDRESS_CLAMP;
+  sampler.MaxLOD = 3.402823466e+38f;
+  if (FAILED(hr = device->CreateSamplerState(&sampler, &scene->sampler))) return hr;
+
+  desc = TextureDesc(kTargetSize, kTargetSize, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ);
+  return device->CreateTexture2D(&desc, nullptr, &scene->readback);
+}
+
+void ReleaseScene(Scene* scene) {
+  IUnknown* objects[] = {scene->readback, scene->sampler, scene->sourceView, scene->source,
+                         scene->targetView, scene->target, scene->device};
+  for (IUnknown* object : objects)
+    if (object) object->Release();
+}
+
+// The device's reference count. Unbinds the pipeline first, so only objects
+// still held by someone count, not ones the device merely has bound.
+ULONG DeviceReferences(ID3D10Device* device) {
+  device->ClearState();
+  device->AddRef();
+  return device->Release();
+}
+
+void FillTarget(const Scene& scene, const float color[4]) {
+  scene.device->ClearRenderTargetView(scene.targetView, color);
+}
+
+uint32_t TopLeftPixel(const Scene& scene) {
+  scene.device->CopyResource(scene.readback, scene.target);
+  D3D10_MAPPED_TEXTURE2D mapped = {};
+  if (FAILED(scene.readback->Map(0, D3D10_MAP_READ, 0, &mapped))) return 0;
+  uint32_t pixel = *static_cast<const uint32_t*>(mapped.pData);
+  scene.readback->Unmap(0);
+  return pixel;
+}
+
+// Loads Vistrel.dll from this executable's folder.
+HMODULE LoadPlugin() {
+  WCHAR path[MAX_PATH + 16];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  while (length > 0 && path[length - 1] != L'\\') --length;
+  path[length] = L'\0';
+  lstrcatW(path, L"Vistrel.dll");
+  return LoadLibraryW(path);
+}
+
+void CheckFactory(CreateConverterObjectFunction create) {
+  int result = create(nullptr);
+  Check(result == 0, "CreateConverterObject(null) returns 0 (returned %d)", result);
+}
+
+// One object through every operation, in the order a host drives it, then
+// `delete`, which must release every device object it created.
+void CheckOperations(CreateConverterObjectFunction create, const Scene& scene) {
+  IRenderingPipelinePlugin* plugin = nullptr;
+  int created = create(&plugin);
+  if (!Check(created == 1 && plugin, "CreateConverterObject creates an object (returned %d)",
+             created))
+    return;
+
+  ULONG referencesBefore = DeviceReferences(scene.device);
+  HRESULT hr = 0;
+
+  CALL_CHECKING_STACK("ReservedA", plugin->ReservedA());
+
+  CALL_CHECKING_STACK("Initialize", hr = plugin->Initialize(scene.device));
+  Check(hr == S_OK, "Initialize returns S_OK (returned 0x%08lX)", hr);
+  ULONG referencesHeld = DeviceReferences(scene.device);
+  Check(referencesHeld > referencesBefore,
+        "Initialize holds device objects (device references %lu before, %lu after)",
+        referencesBefore, referencesHeld);
+
+  CALL_CHECKING_STACK("SetImageSize", plugin->SetImageSize(kImageWidth, kImageHeight));
+  CALL_CHECKING_STACK("SetViewParams", plugin->SetViewParams(1.0f, 1, 17, 23, 0, 0.25f));
+
+  const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  FillTarget(scene, green);
+  CALL_CHECKING_STACK("Render", hr = plugin->Render(scene.device, scene.target, scene.sourceView,
+                                                    scene.sampler, scene.targetView, 0xDEADBEEFu,
+                                                    1u, 2u, 3u));
+  Check(hr == S_OK, "Render returns S_OK (returned 0x%08lX)", hr);
+  uint32_t pixel = TopLeftPixel(scene);
+  Check(pixel == kOpaqueBlack, "Render clears the target outside the image (pixel 0x%08lX)",
+        pixel);
+
+  CALL_CHECKING_STACK("ReservedB", plugin->ReservedB());
+
+  CALL_CHECKING_STACK("Initialize again", hr = plugin->Initialize(scene.device));
+  Check(hr == S_OK, "Initialize again returns S_OK (returned 0x%08lX)", hr);
+  CALL_CHECKING_STACK("Render after rebuilding",
+                      hr = plugin->Render(scene.device, scene.target, scene.sourceView,
+                                          scene.sampler, scene.targetView, 0, 0, 0, 0));
+  Check(hr == S_OK, "Render after rebuilding returns S_OK (returned 0x%08lX)", hr);
+
+  CALL_CHECKING_STACK("delete", delete plugin);
+  ULONG referencesAfter = DeviceReferences(scene.device);
+  Check(referencesAfter == referencesBefore,
+        "delete releases every device object (device references %lu before, %lu after)",
+        referencesBefore, referencesAfter);
+}
+
+// The seventh entry called directly with flags 0: destroys without freeing
+// and returns the object's address. The object's memory is left behind.
+void CheckDestructorEntry(CreateConverterObjectFunction create, const Scene& scene) {
+  IRenderingPipelinePlugin* plugin = nullptr;
+  if (!Check(create(&plugin) == 1 && plugin, "CreateConverterObject creates a second object"))
+    return;
+  ULONG referencesBefore = DeviceReferences(scene.device);
+  HRESULT hr = plugin->Initialize(scene.device);
+  Check(hr == S_OK, "second object's Initialize returns S_OK (returned 0x%08lX)", hr);
+
+  ScalarDeletingDestructor destroy =
+      (*reinterpret_cast<ScalarDeletingDestructor* const*>(plugin))[kDestructorSlot];
+  void* returned = nullptr;
+  CALL_CHECKING_STACK("scalar deleting destructor(0)", returned = destroy(plugin, 0));
+  Check(returned == plugin, "scalar deleting destructor returns the object (0x%08lX, object 0x%08lX)",
+        reinterpret_cast<uintptr_t>(returned), reinterpret_cast<uintptr_t>(plugin));
+  ULONG referencesAfter = DeviceReferences(scene.device);
+  Check(referencesAfter == referencesBefore,
+        "scalar deleting destructor(0) releases every device object (%lu before, %lu after)",
+        referencesBefore, referencesAfter);
+}
+
+SIZE_T PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  counters.cb = sizeof(counters);
+  K32GetProcessMemoryInfo(GetCurrentProcess(),
+                          reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+  return counters.PrivateUsage > counters.PagefileUsage ? counters.PrivateUsage
+                                                        : counters.PagefileUsage;
+}
+
+// Returns how many of `cycles` create/delete pairs failed to create.
+int CreateAndDelete(CreateConverterObjectFunction create, int cycles) {
+  int failures = 0;
+  for (int i = 0; i < cycles; ++i) {
+    IRenderingPipelinePlugin* plugin = nullptr;
+    if (create(&plugin) != 1 || !plugin) {
+      ++failures;
+      continue;
+    }
+    delete plugin;
+  }
+  return failures;
+}
+
+void CheckDeleteFrees(CreateConverterObjectFunction create) {
+  int failures = CreateAndDelete(create, kWarmUpCycles);
+  SIZE_T before = PrivateBytes();
+  failures += CreateAndDelete(create, kMemoryCycles);
+  SIZE_T after = PrivateBytes();
+  Check(failures == 0, "%d create/delete cycles all create (%d failed)",
+        kWarmUpCycles + kMemoryCycles, failures);
+  Check(before > 0 && after <= before + kMemoryGrowthLimit,
+        "delete frees: private bytes %lu before, %lu after %d cycles (limit +%lu)",
+        static_cast<unsigned long>(before), static_cast<unsigned long>(after), kMemoryCycles,
+        static_cast<unsigned long>(kMemoryGrowthLimit));
+}
+
+void RunChecks() {
+  HMODULE library = LoadPlugin();
+  DWORD error = library ? 0 : GetLastError();
+  if (!Check(library != nullptr, "LoadLibraryW loads Vistrel.dll (error %lu)", error)) return;
+  FARPROC byName = GetProcAddress(library, "CreateConverterObject");
+  FARPROC byOrdinal = GetProcAddress(library, MAKEINTRESOURCEA(1));
+  Check(byName != nullptr, "CreateConverterObject is exported by name");
+  Check(byOrdinal != nullptr && byOrdinal == byName, "ordinal 1 is CreateConverterObject");
+  if (!byName) return;
+  CreateConverterObjectFunction create = reinterpret_cast<CreateConverterObjectFunction>(byName);
+
+  CheckFactory(create);
+
+  Scene scene;
+  HRESULT hr = CreateScene(&scene);
+  if (Check(hr == S_OK, "D3D10 hardware device and resources created (0x%08lX)", hr)) {
+    CheckOperations(create, scene);
+    CheckDestructorEntry(create, scene);
+  }
+  ReleaseScene(&scene);
+
+  CheckDeleteFrees(create);
+}
+
+void PrintSummaryAndExit() {
+  char summary[64];
+  wsprintfA(summary, "%d passed, %d failed\n", g_passed, g_failed);
+  Print(summary);
+  ExitProcess(g_failed == 0 ? 0 : 1);
+}
+
+// A crash inside the plug-in is a failed check, reported at once instead of
+// waiting on Wine's debugger.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
+  Check(false, "no crash (exception 0x%08lX at 0x%08lX)",
+        exception->ExceptionRecord->ExceptionCode,
+        reinterpret_cast<uintptr_t>(exception->ExceptionRecord->ExceptionAddress));
+  PrintSummaryAndExit();
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+extern "C" void HostEntry() {
+  SetUnhandledExceptionFilter(ReportCrash);
+  RunChecks();
+  PrintSummaryAndExit();
+}
