@@ -1,0 +1,115 @@
+// ReadWholeFile on sparse files too big to read: of 4 GiB or more it refuses
+// (false) before allocating anything; between 2 and 4 GiB, more than a 32-bit
+// process's vector can hold, the container's exception comes out. Either way
+// the caller's vector is untouched and no handle stays open.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AllocationWatch.h"
+#include "TempDirectory.h"
+#include "FileOperations.h"
+#include "shaderfiles/ShaderFiles.h"
+
+namespace vistrel_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kMarker = {0xDE, 0xAD, 0xBE, 0xEF};
+constexpr long long kGiB = 1LL << 30;
+
+// Makes a file of `size` bytes that takes (almost) no disk space. Returns an
+// empty string, or why the disk cannot hold it.
+std::string MakeSparseFile(const std::wstring& path, long long size) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "CreateFileW failed with error " + std::to_string(GetLastError());
+  DWORD returned = 0;
+  // Some file systems allocate the whole length unless told; others need no telling.
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  std::string whyNot;
+  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+    whyNot = "the disk cannot hold a file of " + std::to_string(size) + " bytes (error " +
+             std::to_string(GetLastError()) + ")";
+  CloseHandle(file);
+  return whyNot;
+}
+
+// 4GiB, 4GiBPlus5, 2GiBMinus1.
+std::string SizeName(long long size) {
+  const long long gibibytes = (size + kGiB / 2) / kGiB, rest = size - gibibytes * kGiB;
+  const std::string name = std::to_string(gibibytes) + "GiB";
+  if (rest == 0) return name;
+  return name + (rest > 0 ? "Plus" + std::to_string(rest) : "Minus" + std::to_string(-rest));
+}
+
+class RefusedFileSize : public ::testing::TestWithParam<long long> {};
+
+TEST_P(RefusedFileSize, IsNotReadAndNothingIsAllocated) {
+  TempDirectory directory;
+  const std::wstring path = directory.File(L"huge.cso");
+  const std::string whyNot = MakeSparseFile(path, GetParam());
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+
+  Bytes bytes = kMarker;
+  ResetLargestAllocation();
+  EXPECT_FALSE(vistrel::ReadWholeFile(path.c_str(), bytes));
+  EXPECT_LT(LargestAllocation(), 1u << 20) << "bytes asked of operator new";
+  EXPECT_EQ(bytes, kMarker);
+  EXPECT_TRUE(CanOpenExclusively(path));
+}
+
+// 4 GiB + 5 and 8 GiB have the low 32 bits of 5 and 0: a size cut to 32 bits
+// would read as a small or an empty file.
+INSTANTIATE_TEST_SUITE_P(Sizes, RefusedFileSize, ::testing::Values(4 * kGiB, 4 * kGiB + 1, 4 * kGiB + 5, 8 * kGiB),
+                         [](const ::testing::TestParamInfo<long long>& info) { return SizeName(info.param); });
+
+class TooBigForTheProcess : public ::testing::TestWithParam<long long> {};
+
+TEST_P(TooBigForTheProcess, ThrowsTheContainersException) {
+  TempDirectory directory;
+  const std::wstring path = directory.File(L"big.cso");
+  const std::string whyNot = MakeSparseFile(path, GetParam());
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+
+  Bytes bytes = kMarker;
+  try {
+    const bool result = vistrel::ReadWholeFile(path.c_str(), bytes);
+    ADD_FAILURE() << "returned " << result << " instead of throwing";
+  } catch (const std::length_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_EQ(bytes, kMarker);
+  EXPECT_TRUE(CanOpenExclusively(path));
+}
+
+// 2 GiB - 1 is within the vector's length limit, so the allocation fails;
+// the others are beyond it.
+INSTANTIATE_TEST_SUITE_P(Sizes, TooBigForTheProcess,
+                         ::testing::Values(2 * kGiB - 1, 2 * kGiB, 3 * kGiB, 4 * kGiB - 1),
+                         [](const ::testing::TestParamInfo<long long>& info) { return SizeName(info.param); });
+
+// The watch sees the buffer a successful read allocates, so the refusals
+// above are measured, not merely unseen.
+TEST(AllocationWatch, SeesTheReadBuffer) {
+  TempDirectory directory;
+  const std::wstring path = directory.File(L"file.bin");
+  const size_t size = (4u << 20) + 1;
+  WriteBytes(path, Bytes(size, 0x5A));
+  Bytes bytes;
+  ResetLargestAllocation();
+  ASSERT_TRUE(vistrel::ReadWholeFile(path.c_str(), bytes));
+  EXPECT_GE(LargestAllocation(), size);
+  EXPECT_EQ(bytes.size(), size);
+}
+
+}  // namespace
+}  // namespace vistrel_test

@@ -1,0 +1,76 @@
+// shaderfile_probe: the tests copy it into other folders and start it there.
+// It writes what it finds into the file named by its last argument, one
+// UTF-16 line per value, and exits with 0 (1 when a lookup fails, 2 on wrong
+// arguments or an exception).
+//   shaderfile_probe paths OUT
+//     the executable's path, then the path of GeneralPixelShader.cso beside it
+//   shaderfile_probe plugin DLL OUT
+//     loads the plug-in from DLL and initializes one object on a recording
+//     device: the HRESULT, then the vertex shader's and the pixel shader's
+//     byte code it handed to the device, one character per byte (an empty
+//     line when it created none)
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "PluginLibrary.h"
+#include "RecordingDevice.h"
+#include "shaderfiles/ShaderFiles.h"
+
+namespace {
+
+bool WriteLines(const wchar_t* path, const std::vector<std::wstring>& lines) {
+  std::wstring text;
+  for (const std::wstring& line : lines) text += line + L'\n';
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  DWORD written = 0;
+  const bool ok = WriteFile(file, text.data(), size, &written, nullptr) && written == size;
+  return CloseHandle(file) && ok;
+}
+
+std::wstring FirstByteCode(const std::vector<vistrel_test::ShaderCreation>& creations) {
+  if (creations.empty()) return L"";
+  return std::wstring(creations[0].byteCode.begin(), creations[0].byteCode.end());
+}
+
+int ReportPaths(const wchar_t* out) {
+  std::wstring executable, beside;
+  const bool found = vistrel::GetExecutablePath(executable) &&
+                     vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside);
+  if (!WriteLines(out, {executable, beside})) return 2;
+  return found ? 0 : 1;
+}
+
+int ReportPluginShaders(const wchar_t* dll, const wchar_t* out) {
+  vistrel_test::PluginLibrary library(dll);
+  vistrel_test::RecordingDevice device;
+  HRESULT result;
+  {
+    vistrel_test::PluginPtr plugin = library.Create();
+    result = plugin->Initialize(&device);
+  }
+  wchar_t hex[16];
+  swprintf(hex, 16, L"0x%08lX", static_cast<unsigned long>(result));
+  const bool written = WriteLines(out, {hex, FirstByteCode(device.VertexShaderCreations()),
+                                        FirstByteCode(device.PixelShaderCreations())});
+  return written ? 0 : 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  try {
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"paths" && argc == 3) return ReportPaths(argv[2]);
+    if (mode == L"plugin" && argc == 4) return ReportPluginShaders(argv[2], argv[3]);
+    fputs("usage: shaderfile_probe paths OUT | plugin DLL OUT\n", stderr);
+  } catch (const std::exception& error) {
+    fprintf(stderr, "shaderfile_probe: %s\n", error.what());
+  }
+  return 2;
+}

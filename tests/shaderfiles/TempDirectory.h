@@ -1,0 +1,26 @@
+// A new, uniquely named directory under the system's temporary folder. It is
+// removed with everything in it, however deep, when the object goes, also
+// when a test fails or throws.
+#pragma once
+
+#include <string>
+
+namespace vistrel_test {
+
+class TempDirectory {
+ public:
+  TempDirectory();  // throws std::runtime_error when no directory can be made
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  // The directory's full path, without a trailing separator.
+  const std::wstring& path() const { return path_; }
+  // `name` inside the directory.
+  std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+}  // namespace vistrel_test

@@ -1,0 +1,31 @@
+// The viewer's command line: what to show, and where to draw it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vistrel_view {
+
+struct CursorDrag {
+  int32_t fromX, fromY, toX, toY;
+};
+
+struct Options {
+  bool help = false;
+  std::wstring imagePath;
+  std::wstring outputPath;  // empty: show a window
+  std::wstring pluginPath;  // empty: Vistrel.dll beside the executable
+  uint32_t width = 800;
+  uint32_t height = 600;
+  float zoom = 1.0f;
+  bool hasDrag = false;
+  CursorDrag drag = {};
+};
+
+// Parses argv[1..argc-1]; throws Failure(kExitBadOptions) on anything wrong.
+Options ParseCommandLine(int argc, const wchar_t* const* argv);
+
+// The --help text, exit codes included.
+const wchar_t* UsageText();
+
+}  // namespace vistrel_view

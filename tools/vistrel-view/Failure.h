@@ -1,0 +1,35 @@
+// How the viewer fails: every error becomes a Failure carrying the process
+// exit code and a message for stderr, caught once in wmain.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace vistrel_view {
+
+// The process exit codes, listed by --help.
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitBadOptions = 1,
+  kExitBadImage = 2,
+  kExitNoPlugin = 3,
+  kExitNoDevice = 4,
+  kExitInitializeFailed = 5,
+  kExitRenderFailed = 6,
+  kExitWriteFailed = 7,
+  kExitOutOfMemory = 8,
+};
+
+struct Failure {
+  ExitCode code;
+  std::wstring message;
+};
+
+// "0x887A0004".
+std::wstring HresultText(HRESULT hr);
+
+// Throws Failure{code, what + " (HRESULT 0x...)"} when `hr` is a failure.
+void ThrowIfFailed(HRESULT hr, ExitCode code, const std::wstring& what);
+
+}  // namespace vistrel_view

@@ -1,0 +1,74 @@
+// vistrel-view: shows an image through Vistrel.dll in a window, or renders
+// one frame of it into a PNG file. A reference for hosts: everything it does
+// with the plug-in is what a host application does. See UsageText().
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <new>
+
+#include "CommandLine.h"
+#include "DeviceScene.h"
+#include "Failure.h"
+#include "HeadlessRender.h"
+#include "PluginFrames.h"
+#include "PluginModule.h"
+#include "WicImage.h"
+#include "WindowViewer.h"
+
+namespace vistrel_view {
+namespace {
+
+class ComApartment {
+ public:
+  ComApartment() {
+    ThrowIfFailed(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), kExitBadImage,
+                  L"cannot initialise COM, which the image decoder needs");
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() { CoUninitialize(); }
+};
+
+void Run(const Options& options) {
+  const ComApartment com;
+  const Image image = LoadImageFile(options.imagePath);
+  // The library outlives everything below; the plug-in object goes first, while
+  // the device objects it holds are still alive.
+  const PluginModule library(options.pluginPath);
+  const Scene scene = CreateScene(image);
+  const PluginObject plugin = library.CreateObject();
+  InitializePlugin(*plugin, scene, image, options.zoom);
+  if (options.outputPath.empty()) {
+    RunWindow(*plugin, scene, options);
+  } else {
+    RenderToFile(*plugin, scene, options);
+  }
+}
+
+int Main(int argc, const wchar_t* const* argv) {
+  try {
+    const Options options = ParseCommandLine(argc, argv);
+    if (options.help) {
+      std::fputws(UsageText(), stdout);
+      return kExitOk;
+    }
+    Run(options);
+    return kExitOk;
+  } catch (const Failure& failure) {
+    std::fwprintf(stderr, L"vistrel-view: %ls\n", failure.message.c_str());
+    return failure.code;
+  } catch (const std::bad_alloc&) {
+    std::fwprintf(stderr, L"vistrel-view: out of memory\n");
+    return kExitOutOfMemory;
+  }
+}
+
+}  // namespace
+}  // namespace vistrel_view
+
+int wmain(int argc, wchar_t** argv) {
+  // Failures are reported on stderr, never in a system dialog box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  return vistrel_view::Main(argc, argv);
+}

@@ -1,0 +1,26 @@
+// Image files through the Windows Imaging Component. The caller's thread must
+// have COM initialised.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vistrel_view {
+
+// Pixels top row first, 4 bytes each in the order R, G, B, A.
+struct Image {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// Decodes the first frame of any format WIC knows (PNG, JPEG, BMP, ...).
+// Throws Failure(kExitBadImage).
+Image LoadImageFile(const std::wstring& path);
+
+// Writes `image` as a 24-bit PNG: alpha is dropped, as a window shows none.
+// Throws Failure(kExitWriteFailed).
+void SavePngFile(const std::wstring& path, const Image& image);
+
+}  // namespace vistrel_view

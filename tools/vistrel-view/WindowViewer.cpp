@@ -1,0 +1,199 @@
+#include "WindowViewer.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <memory>
+#include <optional>
+
+#include "Failure.h"
+#include "PluginFrames.h"
+#include "SwapChainTarget.h"
+
+namespace vistrel_view {
+namespace {
+
+constexpr float kZoomStep = 1.25f;  // per wheel notch
+constexpr float kMaxZoom = 64.0f;
+
+class WindowViewer {
+ public:
+  WindowViewer(IRenderingPipelinePlugin& plugin, const Scene& scene, const Options& options)
+      : plugin_(plugin), scene_(scene), options_(options), zoom_(options.zoom),
+        minZoom_(std::min(1.0f, options.zoom)) {}
+
+  void Run();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateMainWindow();
+  void Paint();
+  void ReportCursor(int x, int y);
+  void Zoom(float newZoom, int x, int y);
+  void UpdateTitle();
+
+  IRenderingPipelinePlugin& plugin_;
+  const Scene& scene_;
+  const Options& options_;
+  float zoom_;
+  const float minZoom_;
+  bool dragging_ = false;
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+  HWND window_ = nullptr;
+  std::unique_ptr<SwapChainTarget> target_;
+  // A failure inside the window procedure, which no exception may leave.
+  std::optional<Failure> failure_;
+};
+
+void WindowViewer::Run() {
+  CreateMainWindow();
+  try {
+    target_ = std::make_unique<SwapChainTarget>(scene_.device.Get(), window_);
+  } catch (...) {
+    DestroyWindow(window_);  // it points back at this object
+    throw;
+  }
+  UpdateTitle();
+  ShowWindow(window_, SW_SHOW);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  target_.reset();
+  if (failure_) throw *failure_;
+}
+
+void WindowViewer::CreateMainWindow() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.lpszClassName = L"VistrelView";
+  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()), kExitNoDevice, L"cannot register the window class");
+  }
+  RECT frame = {0, 0, static_cast<LONG>(options_.width), static_cast<LONG>(options_.height)};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  window_ = CreateWindowExW(0, windowClass.lpszClassName, L"vistrel-view", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                            instance, this);
+  if (!window_) ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()), kExitNoDevice, L"cannot create the window");
+}
+
+LRESULT CALLBACK WindowViewer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<WindowViewer*>(create->lpCreateParams)->window_ = window;  // before CreateWindowExW returns
+  }
+  auto* viewer = reinterpret_cast<WindowViewer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!viewer) return DefWindowProcW(window, message, wParam, lParam);
+  if (viewer->failure_) {
+    // The window is on its way out; only the quit message is still ours to send.
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  try {
+    return viewer->HandleMessage(message, wParam, lParam);
+  } catch (const Failure& failure) {
+    viewer->failure_ = failure;
+  } catch (...) {
+    viewer->failure_ = Failure{kExitOutOfMemory, L"out of memory"};
+  }
+  DestroyWindow(window);
+  return 0;
+}
+
+LRESULT WindowViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_SIZE:
+      if (target_ && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) {
+        target_->Resize(LOWORD(lParam), HIWORD(lParam));
+        InvalidateRect(window_, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetCapture(window_);
+      dragging_ = false;  // the press itself only anchors the drag
+      ReportCursor(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      dragging_ = true;
+      return 0;
+    case WM_LBUTTONUP:
+      ReleaseCapture();  // sends WM_CAPTURECHANGED
+      return 0;
+    case WM_CAPTURECHANGED:
+      dragging_ = false;
+      ReportCursor(cursorX_, cursorY_);
+      return 0;
+    case WM_MOUSEMOVE:
+      ReportCursor(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      POINT cursor = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
+      ScreenToClient(window_, &cursor);
+      const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
+      Zoom(zoom_ * std::pow(kZoomStep, notches), cursor.x, cursor.y);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) DestroyWindow(window_);
+      if (wParam == VK_HOME) Zoom(1.0f, cursorX_, cursorY_);  // zoom 1 also centres the image
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void WindowViewer::Paint() {
+  PAINTSTRUCT paint;
+  BeginPaint(window_, &paint);
+  EndPaint(window_, &paint);
+  if (!target_ || IsIconic(window_)) return;
+  RenderFrame(plugin_, scene_, target_->backBuffer());
+  target_->Present();
+}
+
+// One SetViewParams call per cursor position; while dragging the plug-in pans
+// the image by the step from the previous position.
+void WindowViewer::ReportCursor(int x, int y) {
+  cursorX_ = x;
+  cursorY_ = y;
+  plugin_.SetViewParams(zoom_, 0, x, y, dragging_ ? 1 : 0, 0.0f);
+  if (dragging_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+void WindowViewer::Zoom(float newZoom, int x, int y) {
+  zoom_ = std::clamp(newZoom, minZoom_, kMaxZoom);
+  ReportCursor(x, y);
+  UpdateTitle();
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void WindowViewer::UpdateTitle() {
+  const size_t slash = options_.imagePath.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? options_.imagePath : options_.imagePath.substr(slash + 1);
+  wchar_t zoom[32];
+  std::swprintf(zoom, 32, L" - zoom %.2f", static_cast<double>(zoom_));
+  SetWindowTextW(window_, (L"vistrel-view - " + name + zoom).c_str());
+}
+
+}  // namespace
+
+void RunWindow(IRenderingPipelinePlugin& plugin, const Scene& scene, const Options& options) {
+  WindowViewer(plugin, scene, options).Run();
+}
+
+}  // namespace vistrel_view
