@@ -12,4 +12,4 @@ shift || true
 sample="$root/samples/orientation.png"
 # Wine sees the Linux file system as drive Z:.
 "$root/scripts/with-display.sh" "$build" "$build/wine-run" "$build/bin/vistrel-view.exe" \
-  "Z:${sample//\//\\}" --out "Z:${output//\//\\}" --size 800x600 --zoom 1.5 --drag 400,300,480,300 "$@"
+  "Z:${sample//\//\\}" --out "Z:${output//\//\\}" --size 800x600 --zoom 1.25 --drag 400,300,470,300 "$@"
