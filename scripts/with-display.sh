@@ -8,4 +8,5 @@ shift
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
   "$@"; status=$?
   WINEPREFIX="'"$build"'/wineprefix" wineserver -k 2>/dev/null
+  WINEPREFIX="'"$build"'/wineprefix" wineserver -w 2>/dev/null
   exit $status' sh "$@"

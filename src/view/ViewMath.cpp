@@ -1,6 +1,8 @@
 #include "view/ViewMath.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace vistrel {
 namespace {
@@ -73,12 +75,17 @@ void ClampPan(float zoom, float& panX, float& panY) {
 }
 
 void WriteViewBlocks(ViewConstants& constants, Scale scale, float panX, float panY) {
-  const float view[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 1};
-  const float projection[16] = {scale.x, 0, 0, 0, 0, scale.y, 0, 0, 0, 0, -1, -0.0f, 0, 0, -1, 0};
-  const float world[16] = {1, 0, 0, panX, 0, 1, 0, panY, 0, 0, 1, 0, 0, 0, 0, 1};
-  for (int i = 0; i < 16; ++i) constants.view[i] = view[i];
-  for (int i = 0; i < 16; ++i) constants.projection[i] = projection[i];
-  for (int i = 0; i < 16; ++i) constants.world[i] = world[i];
+  // Every frame rewrites the whole blocks, so no stale value can survive.
+  static constexpr ViewConstants kFixed = {
+      {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+      {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 1},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -0.0f, 0, 0, -1, 0},
+      0, 0, 0, 0};
+  std::memcpy(&constants, &kFixed, offsetof(ViewConstants, reserved0));
+  constants.world[3] = panX;
+  constants.world[7] = panY;
+  constants.projection[0] = scale.x;
+  constants.projection[5] = scale.y;
 }
 
 }  // namespace vistrel

@@ -23,7 +23,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -213,7 +212,7 @@ class AllocationCounter {
   }
 
   void Restore() {
-    for (const Patched& p : patched_) Write(p.slot, p.original);  // was writable a moment ago
+    for (const Patched& p : patched_) Write(p.slot, p.original);
     patched_.clear();
     for (const allocation_hooks::Hook& hook : allocation_hooks::AllHooks()) *hook.real = nullptr;
     allocation_hooks::active = false;
