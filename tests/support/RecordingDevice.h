@@ -38,9 +38,9 @@
 // The lines of the calls the plug-in makes look like this (the long ones are
 // wrapped here; in the log each is one line, single-spaced):
 //   target.GetDesc()
-//   CreateBuffer({80, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0},
+//   CreateBuffer({80, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0, 0},
 //       {<80 bytes>, 0, 0}) -> Buffer#1
-//   CreateBuffer({64, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0},
+//   CreateBuffer({208, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0},
 //       null) -> Buffer#3
 //   CreateInputLayout([{POSITION, 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0,
 //       D3D10_INPUT_PER_VERTEX_DATA, 0}, {TEXCOORD, 0, DXGI_FORMAT_R32G32_FLOAT,
@@ -48,7 +48,7 @@
 //       -> InputLayout#1
 //   CreateVertexShader(<620 bytes>, 620) -> VertexShader#1
 //   CreatePixelShader(<412 bytes>, 412) -> E_OUTOFMEMORY
-//   UpdateSubresource(Buffer#3, 0, null, <64 bytes>, 0, 0)
+//   UpdateSubresource(Buffer#3, 0, null, <208 bytes>, 0, 0)
 //   RSSetViewports(1, [{0, 0, 640, 480, 0, 1}])
 //   ClearRenderTargetView(targetView, [0, 0, 0, 1])
 //   IASetInputLayout(InputLayout#1)
