@@ -1,0 +1,47 @@
+// A million plug-in objects created, configured and destroyed one after
+// another: the process's memory and handle count must stay flat.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "PluginLibrary.h"
+#include "ProcessUsage.h"
+
+namespace vistrel_test {
+namespace {
+
+constexpr unsigned kWarmUpCycles = 20000;
+constexpr unsigned kCycles = 1000000;
+// Far below what a leak of one small allocation per cycle would add (16 MB
+// and more over kCycles), far above the allocator's own wobble.
+constexpr int64_t kMemoryTolerance = 2 << 20;
+constexpr int64_t kHandleTolerance = 4;
+
+void Cycle(CreateConverterObjectFunction create, unsigned i) {
+  IRenderingPipelinePlugin* plugin = nullptr;
+  if (create(&plugin) != 1 || plugin == nullptr) throw std::runtime_error("CreateConverterObject failed");
+  plugin->SetImageSize(640 + i % 7, 480);
+  plugin->SetViewParams(2.0f, 0, 0, 0, 0, 0.5f);
+  plugin->SetViewParams(2.0f, 0, static_cast<int32_t>(i % 50), 3, 1, 0.5f);
+  plugin->SetViewParams(1.5f, 0, 7, static_cast<int32_t>(i % 30), 1, 0.25f);
+  DestroyRenderingPipelinePlugin(plugin);
+}
+
+TEST(Endurance, AMillionObjectsLeaveMemoryAndHandlesFlat) {
+  ASSERT_TRUE(ProcessUsageIsMeasurable());
+  const PluginLibrary library;
+  for (unsigned i = 0; i < kWarmUpCycles; ++i) Cycle(library.factory(), i);
+  const ProcessUsage before = MeasureProcessUsage();
+  for (unsigned i = 0; i < kCycles; ++i) Cycle(library.factory(), i);
+  const ProcessUsage after = MeasureProcessUsage();
+
+  std::cout << kCycles << " create/configure/destroy cycles after " << kWarmUpCycles << " warm-up cycles\n"
+            << "  before: " << before << "\n  after:  " << after << "\n";
+  RecordProperty("private_bytes_growth", static_cast<int>(after.privateBytes - before.privateBytes));
+  RecordProperty("handle_growth", static_cast<int>(after.handles - before.handles));
+  EXPECT_LE(after.privateBytes - before.privateBytes, kMemoryTolerance);
+  EXPECT_LE(after.handles - before.handles, kHandleTolerance);
+}
+
+}  // namespace
+}  // namespace vistrel_test
