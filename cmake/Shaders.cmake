@@ -21,11 +21,11 @@ else()
   add_subdirectory(${PROJECT_SOURCE_DIR}/tools/shader-compiler ${CMAKE_BINARY_DIR}/tools/shader-compiler)
 endif()
 
-# vistrel_compile_shader(NAME PROFILE): shaders/NAME.hlsl, entry point main,
-# to NAME.cso in the executables' folder. Appends the output file to
-# vistrel_shader_outputs.
-function(vistrel_compile_shader name profile)
-  set(source ${VISTREL_SHADER_DIR}/${name}.hlsl)
+# vistrel_compile_shader(SOURCE PROFILE OUTPUT_VARIABLE): compiles the HLSL
+# file SOURCE, entry point main, to <its name>.cso in the executables' folder,
+# and sets OUTPUT_VARIABLE to that file's path.
+function(vistrel_compile_shader source profile output_variable)
+  get_filename_component(name ${source} NAME_WE)
   set(output ${VISTREL_SHADER_OUTPUT_DIR}/${name}.cso)
   if(MSVC)
     set(command ${VISTREL_FXC} /nologo /T ${profile} /E main /Fo ${output} ${source})
@@ -41,12 +41,12 @@ function(vistrel_compile_shader name profile)
     DEPENDS ${source} ${tool}
     COMMENT "Compiling shader ${name}.hlsl (${profile})"
     VERBATIM)
-  set(vistrel_shader_outputs ${vistrel_shader_outputs} ${output} PARENT_SCOPE)
+  set(${output_variable} ${output} PARENT_SCOPE)
 endfunction()
 
-set(vistrel_shader_outputs)
-vistrel_compile_shader(GeneralVertexShader vs_4_0)
-vistrel_compile_shader(GeneralPixelShader ps_4_0)
+vistrel_compile_shader(${VISTREL_SHADER_DIR}/GeneralVertexShader.hlsl vs_4_0 vertex_shader_output)
+vistrel_compile_shader(${VISTREL_SHADER_DIR}/GeneralPixelShader.hlsl ps_4_0 pixel_shader_output)
+set(vistrel_shader_outputs ${vertex_shader_output} ${pixel_shader_output})
 
 add_custom_target(vistrel_shaders ALL DEPENDS ${vistrel_shader_outputs})
 install(FILES ${vistrel_shader_outputs} DESTINATION bin)

@@ -2,47 +2,14 @@
 // (under Wine: wined3d on Mesa), for tests that run it for long.
 #pragma once
 
-#include <d3d10.h>
-#include <wrl/client.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
+#include "HardwareDevice.h"
 #include "RenderingPipelinePlugin.h"
 
 namespace vistrel_test {
-
-template <class T>
-using ComPtr = Microsoft::WRL::ComPtr<T>;
-
-inline void ThrowIfFailed(HRESULT hr, const char* call) {
-  if (SUCCEEDED(hr)) return;
-  char text[128];
-  std::snprintf(text, sizeof text, "%s failed with HRESULT 0x%08lX", call, static_cast<unsigned long>(hr));
-  throw std::runtime_error(text);
-}
-
-inline ULONG ReferenceCount(ID3D10Device* device) {
-  device->AddRef();
-  return device->Release();
-}
-
-inline D3D10_TEXTURE2D_DESC TextureDesc(UINT width, UINT height, D3D10_USAGE usage, UINT bindFlags, UINT cpuAccess) {
-  D3D10_TEXTURE2D_DESC desc = {};
-  desc.Width = width;
-  desc.Height = height;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.Usage = usage;
-  desc.BindFlags = bindFlags;
-  desc.CPUAccessFlags = cpuAccess;
-  return desc;
-}
 
 // A device, a grey source image, a sampler and a small render target.
 struct RealDevice {
@@ -50,8 +17,7 @@ struct RealDevice {
   static constexpr UINT kTargetSize = 32;
 
   RealDevice() {
-    ThrowIfFailed(D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device),
-                  "D3D10CreateDevice (is there an X display?)");
+    device = CreateHardwareDevice();
     const std::vector<uint32_t> texels(kSourceSize * kSourceSize, 0xFF808080u);
     D3D10_SUBRESOURCE_DATA data = {texels.data(), kSourceSize * 4, 0};
     const D3D10_TEXTURE2D_DESC sourceDesc =
@@ -65,12 +31,7 @@ struct RealDevice {
     const D3D10_TEXTURE2D_DESC stagingDesc =
         TextureDesc(kTargetSize, kTargetSize, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ);
     ThrowIfFailed(device->CreateTexture2D(&stagingDesc, nullptr, &staging), "CreateTexture2D (staging)");
-    D3D10_SAMPLER_DESC samplerDesc = {};
-    samplerDesc.Filter = D3D10_FILTER_MIN_MAG_MIP_POINT;
-    samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D10_TEXTURE_ADDRESS_CLAMP;
-    samplerDesc.ComparisonFunc = D3D10_COMPARISON_NEVER;
-    samplerDesc.MaxLOD = D3D10_FLOAT32_MAX;
-    ThrowIfFailed(device->CreateSamplerState(&samplerDesc, &sampler), "CreateSamplerState");
+    sampler = CreatePointSampler(device.Get());
   }
 
   HRESULT Render(IRenderingPipelinePlugin& plugin) {

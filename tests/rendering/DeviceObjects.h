@@ -1,30 +1,13 @@
-// The Direct3D 10 objects a host makes for the plug-in: the device, the
-// source image with its view, the sampler and render targets, and reading a
-// target's pixels back. Failures throw std::runtime_error naming the call and
+// The source image and render targets a host gives the plug-in, and reading
+// a target's pixels back. Failures throw std::runtime_error naming the call and
 // its HRESULT, which GoogleTest reports as the test's failure.
 #pragma once
 
-#include <d3d10.h>
-#include <wrl/client.h>
-
 #include "Frame.h"
+#include "HardwareDevice.h"
 #include "Size.h"
 
 namespace vistrel_test {
-
-template <class T>
-using ComPtr = Microsoft::WRL::ComPtr<T>;
-
-void ThrowIfFailed(HRESULT hr, const char* call);
-
-// A hardware device: under Wine, Mesa's renderer behind wined3d.
-ComPtr<ID3D10Device> CreateHardwareDevice();
-
-// Point sampling and clamped addressing, so each pixel is exactly one texel.
-ComPtr<ID3D10SamplerState> CreatePointSampler(ID3D10Device* device);
-
-// The device's reference count, read as AddRef and Release report it.
-ULONG ReferenceCount(ID3D10Device* device);
 
 // An immutable R8G8B8A8_UNORM texture holding the cell pattern.
 struct SourceImage {

@@ -1,0 +1,56 @@
+#include "HardwareDevice.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <stdexcept>
+
+namespace vistrel_test {
+
+void ThrowIfFailed(HRESULT hr, const char* call) {
+  if (SUCCEEDED(hr)) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s failed with HRESULT 0x%08lX", call, static_cast<unsigned long>(hr));
+  throw std::runtime_error(text);
+}
+
+ComPtr<ID3D10Device> CreateHardwareDevice() {
+  ComPtr<ID3D10Device> device;
+  ThrowIfFailed(D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device),
+                "D3D10CreateDevice (is there an X display?)");
+  return device;
+}
+
+ComPtr<ID3D10SamplerState> CreatePointSampler(ID3D10Device* device) {
+  D3D10_SAMPLER_DESC desc = {};
+  desc.Filter = D3D10_FILTER_MIN_MAG_MIP_POINT;
+  desc.AddressU = D3D10_TEXTURE_ADDRESS_CLAMP;
+  desc.AddressV = D3D10_TEXTURE_ADDRESS_CLAMP;
+  desc.AddressW = D3D10_TEXTURE_ADDRESS_CLAMP;
+  desc.MaxAnisotropy = 1;
+  desc.ComparisonFunc = D3D10_COMPARISON_NEVER;
+  desc.MaxLOD = FLT_MAX;
+  ComPtr<ID3D10SamplerState> sampler;
+  ThrowIfFailed(device->CreateSamplerState(&desc, &sampler), "CreateSamplerState");
+  return sampler;
+}
+
+ULONG ReferenceCount(ID3D10Device* device) {
+  device->AddRef();
+  return device->Release();
+}
+
+D3D10_TEXTURE2D_DESC TextureDesc(UINT width, UINT height, D3D10_USAGE usage, UINT bindFlags, UINT cpuAccess) {
+  D3D10_TEXTURE2D_DESC desc = {};
+  desc.Width = width;
+  desc.Height = height;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = usage;
+  desc.BindFlags = bindFlags;
+  desc.CPUAccessFlags = cpuAccess;
+  return desc;
+}
+
+}  // namespace vistrel_test

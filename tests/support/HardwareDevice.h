@@ -1,0 +1,29 @@
+// The real Direct3D 10 pieces every hardware-device test needs. Failures
+// throw std::runtime_error naming the call and its HRESULT, which GoogleTest
+// reports as the test's failure.
+#pragma once
+
+#include <d3d10.h>
+#include <wrl/client.h>
+
+namespace vistrel_test {
+
+template <class T>
+using ComPtr = Microsoft::WRL::ComPtr<T>;
+
+void ThrowIfFailed(HRESULT hr, const char* call);
+
+// A hardware device: under Wine, Mesa's renderer behind wined3d, which needs
+// an X display.
+ComPtr<ID3D10Device> CreateHardwareDevice();
+
+// Point sampling and clamped addressing, so each pixel is exactly one texel.
+ComPtr<ID3D10SamplerState> CreatePointSampler(ID3D10Device* device);
+
+// The device's reference count, read as AddRef and Release report it.
+ULONG ReferenceCount(ID3D10Device* device);
+
+// A one-level R8G8B8A8_UNORM texture description.
+D3D10_TEXTURE2D_DESC TextureDesc(UINT width, UINT height, D3D10_USAGE usage, UINT bindFlags, UINT cpuAccess);
+
+}  // namespace vistrel_test
