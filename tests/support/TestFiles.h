@@ -34,8 +34,8 @@ inline std::wstring Widen(const std::string& text) {
 }
 
 inline std::runtime_error Win32Error(const char* call, const std::wstring& path) {
-  return std::runtime_error(std::string(call) + "(" + Narrow(path) + ") failed with error " +
-                            std::to_string(GetLastError()));
+  const DWORD error = GetLastError();  // before anything else can change it
+  return std::runtime_error(std::string(call) + "(" + Narrow(path) + ") failed with error " + std::to_string(error));
 }
 
 // Closes the handle when it goes out of scope.
