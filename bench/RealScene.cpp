@@ -1,22 +1,15 @@
 #include "RealScene.h"
 
+#include "HardwareDevice.h"
+
 #include <cstring>
 
 namespace vistrel_bench {
 namespace {
 
 D3D10_TEXTURE2D_DESC TextureDesc(UINT width, UINT height, D3D10_USAGE usage, UINT bindFlags) {
-  D3D10_TEXTURE2D_DESC desc = {};
-  desc.Width = width;
-  desc.Height = height;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.Usage = usage;
-  desc.BindFlags = bindFlags;
-  desc.CPUAccessFlags = usage == D3D10_USAGE_STAGING ? D3D10_CPU_ACCESS_READ : 0;
-  return desc;
+  const UINT cpuAccess = usage == D3D10_USAGE_STAGING ? D3D10_CPU_ACCESS_READ : 0;
+  return vistrel_test::TextureDesc(width, height, usage, bindFlags, cpuAccess);
 }
 
 // A pattern with detail everywhere, so that any misplaced texel shows.
