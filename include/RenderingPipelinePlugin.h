@@ -18,6 +18,13 @@
 // lays out virtual destructors differently, the seventh entry is declared as
 // what it is, and GCC-built hosts destroy an object with
 // DestroyRenderingPipelinePlugin (which works with both compilers).
+//
+// The 64-bit Vistrel.dll has the same table of seven entries, the scalar
+// deleting destructor last, and this header serves it unchanged: x64 has one
+// calling convention, for member and free functions and for both compilers,
+// with `this` in RCX and the following arguments by position in RDX, R8 and
+// R9, or XMM1 to XMM3 for floats (SetViewParams's zoom in XMM1), the rest on
+// the stack.
 #ifndef VISTREL_RENDERING_PIPELINE_PLUGIN_H
 #define VISTREL_RENDERING_PIPELINE_PLUGIN_H
 

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs vistrel-bench under Wine with a
-# private X display for the hardware device; prints its figures.
-# Usage: scripts/bench.sh [rounds]   (default 21; VISTREL_BUILD_DIR picks the build folder)
+# Installs what is missing, builds both architectures, and runs vistrel-bench
+# of each under Wine with a private X display for the hardware device; prints
+# the 32-bit table, then the 64-bit one.
+# Usage: scripts/bench.sh [rounds]   (default 21)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VISTREL_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
-VISTREL_BUILD_DIR="$build" "$root/scripts/build.sh" -DVISTREL_BUILD_BENCHMARKS=ON
-"$root/scripts/with-display.sh" "$build" "$build/wine-run" "$build/bin/vistrel-bench.exe" "${1:-21}"
+for arch in x86 x64; do
+  build="$root/build"
+  [ "$arch" = x86 ] || build="$root/build-$arch"
+  VISTREL_ARCH=$arch VISTREL_BUILD_DIR="$build" "$root/scripts/build.sh" -DVISTREL_BUILD_BENCHMARKS=ON
+  echo "== $arch: $build/bin/vistrel-bench.exe"
+  "$root/scripts/with-display.sh" "$build" "$build/wine-run" "$build/bin/vistrel-bench.exe" "${1:-21}"
+  echo
+done

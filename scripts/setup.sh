@@ -5,9 +5,15 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build
+  # The 32-bit and the 64-bit cross compilers.
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386
-  xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
+  g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  # Wine for both kinds of program; Direct3D on Mesa's OpenGL (both) and on
+  # Mesa's Vulkan software driver, lavapipe (32-bit).
+  wine wine32:i386 wine64
+  xvfb libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
+  libgl1-mesa-dri libgl1 libglx-mesa0
+  mesa-vulkan-drivers:i386 libvulkan1:i386
   clang lld
   googletest
 )

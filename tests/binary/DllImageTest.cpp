@@ -16,6 +16,15 @@ constexpr char kExportName[] = "CreateConverterObject";
 constexpr WORD kJapanese = 0x0411;
 constexpr WORD kUnicodeCodePage = 1200;  // 0x04B0
 
+// The DLL is built for the architecture this test is built for.
+#if defined(_WIN64)
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;  // PE32+
+#else
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;  // PE32
+#endif
+
 std::wstring DllPath() {
   wchar_t path[MAX_PATH];
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -56,8 +65,11 @@ class MappedImage {
     return reinterpret_cast<const T*>(base() + rva);
   }
 
-  const IMAGE_NT_HEADERS32& Headers() const {
-    return *At<IMAGE_NT_HEADERS32>(At<IMAGE_DOS_HEADER>(0)->e_lfanew);
+  // The headers of this process's own kind (PE32 or PE32+), whose data
+  // directories lie at different offsets; IsADllOfTheTestsArchitecture
+  // checks that the DLL is of that kind.
+  const IMAGE_NT_HEADERS& Headers() const {
+    return *At<IMAGE_NT_HEADERS>(At<IMAGE_DOS_HEADER>(0)->e_lfanew);
   }
 
   const IMAGE_DATA_DIRECTORY& Directory(int entry) const {
@@ -68,12 +80,13 @@ class MappedImage {
   HMODULE handle_;
 };
 
-TEST(DllImage, IsA32BitDll) {
+TEST(DllImage, IsADllOfTheTestsArchitecture) {
   MappedImage image;
   ASSERT_NE(image.handle(), nullptr) << GetLastError();
   EXPECT_EQ(image.Headers().Signature, IMAGE_NT_SIGNATURE);
-  EXPECT_EQ(image.Headers().FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
-  EXPECT_EQ(image.Headers().OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+  EXPECT_EQ(image.Headers().FileHeader.Machine, kMachine);
+  EXPECT_EQ(image.Headers().OptionalHeader.Magic, kOptionalHeaderMagic);
+  EXPECT_EQ(image.Headers().FileHeader.SizeOfOptionalHeader, sizeof(IMAGE_OPTIONAL_HEADER));
   EXPECT_TRUE(image.Headers().FileHeader.Characteristics & IMAGE_FILE_DLL);
 }
 
@@ -163,6 +176,7 @@ TEST(DllVersion, FixedFileInfoIsVersion0010OfAWindowsDll) {
   EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 1));  // .1.0
   EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 0));
   EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, 1));
+  // "Windows NT 32-bit" names the Win32 API, which 64-bit Windows serves too.
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
   EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u);

@@ -1,5 +1,6 @@
 // Initialize when a shader file beside the host is missing, empty, a
-// directory, or too large to read into the 32-bit process; on a fresh object
+// directory, too large to read into a 32-bit process, or of 4 GiB or more
+// (larger than the plug-in reads in any process); on a fresh object
 // and on one that has initialized before. Each case runs in a host copy of
 // its own (IsolatedHost), since the plug-in reads the files beside the
 // executable. The object keeps only the buffers this call made, Render is
@@ -20,11 +21,14 @@ namespace {
 
 constexpr const wchar_t* kVertexFile = L"GeneralVertexShader.cso";
 constexpr const wchar_t* kPixelFile = L"GeneralPixelShader.cso";
-// Beyond what a 32-bit process can hold in one vector.
+// Beyond what a 32-bit process can hold in one vector; a 64-bit process
+// reads it whole, so its case is the 32-bit build's alone.
 constexpr uint64_t kTooLarge = 0xA0000000ull;  // 2.5 GiB
-constexpr const char* kNoRoom = "the file system cannot hold a 2.5 GiB sparse file here";
+// A size whose low 32 bits alone would read as a 5-byte file.
+constexpr uint64_t kOver4GiB = 0x100000005ull;  // 4 GiB + 5
+constexpr const char* kNoRoom = "the file system cannot hold a sparse file that large here";
 
-enum class FileFault { kMissing, kEmpty, kDirectory, kTooLarge };
+enum class FileFault { kMissing, kEmpty, kDirectory, kTooLarge, kOver4GiB };
 
 struct FileCase {
   const char* name;
@@ -43,11 +47,17 @@ const FileCase kCases[] = {
     {"VertexShaderMissing", kVertexFile, FileFault::kMissing, E_FAIL, {}},
     {"VertexShaderEmpty", kVertexFile, FileFault::kEmpty, E_INVALIDARG, {kLayout}},
     {"VertexShaderIsADirectory", kVertexFile, FileFault::kDirectory, E_FAIL, {}},
+#if !defined(_WIN64)
     {"VertexShaderTooLarge", kVertexFile, FileFault::kTooLarge, E_OUTOFMEMORY, {}},
+#endif
+    {"VertexShaderOver4GiB", kVertexFile, FileFault::kOver4GiB, E_FAIL, {}},
     {"PixelShaderMissing", kPixelFile, FileFault::kMissing, E_FAIL, {kLayout, kVertex}},
     {"PixelShaderEmpty", kPixelFile, FileFault::kEmpty, E_INVALIDARG, {kLayout, kVertex, kPixel}},
     {"PixelShaderIsADirectory", kPixelFile, FileFault::kDirectory, E_FAIL, {kLayout, kVertex}},
+#if !defined(_WIN64)
     {"PixelShaderTooLarge", kPixelFile, FileFault::kTooLarge, E_OUTOFMEMORY, {kLayout, kVertex}},
+#endif
+    {"PixelShaderOver4GiB", kPixelFile, FileFault::kOver4GiB, E_FAIL, {kLayout, kVertex}},
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -74,6 +84,8 @@ bool BreakShaderFile(const std::wstring& directory, const FileCase& c) {
       return true;
     case FileFault::kTooLarge:
       return WriteSparseFile(path, kTooLarge);
+    case FileFault::kOver4GiB:
+      return WriteSparseFile(path, kOver4GiB);
   }
   return false;
 }

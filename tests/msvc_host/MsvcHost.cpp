@@ -1,9 +1,10 @@
-// MsvcHost.cpp: a host built like the real one, with Microsoft's 32-bit C++
-// ABI (clang in MSVC mode) and no C runtime. It loads Vistrel.dll from its own
-// folder and makes every call through the interface header the way a
-// Microsoft-built host does: seven __thiscall entries, `delete` through the
-// scalar deleting destructor. Prints one line per check and "N passed, M
-// failed"; exits with 0 only when every check passed.
+// MsvcHost.cpp: a host built like the real one, with Microsoft's C++ ABI
+// (clang in MSVC mode) and no C runtime, for x86 or x64. It loads Vistrel.dll
+// from its own folder and makes every call through the interface header the
+// way a Microsoft-built host does: seven entries (__thiscall on x86, the one
+// x64 convention there), `delete` through the scalar deleting destructor.
+// Prints one line per check and "N passed, M failed"; exits with 0 only when
+// every check passed.
 #include <d3d10.h>
 #include <psapi.h>
 #include <windows.h>
@@ -47,32 +48,43 @@ bool Check(bool ok, const char* format, ...) {
   return ok;
 }
 
-// ESP around one interface call. Kept in globals, which are addressed
-// absolutely, so nothing between the two reads depends on ESP being right.
+// The stack pointer around one interface call. Kept in globals, which are
+// addressed absolutely (RIP-relative on x64), so nothing between the two reads
+// depends on the stack pointer being right.
 uintptr_t g_stackBefore = 0;
 uintptr_t g_stackAfter = 0;
 
+#if defined(_M_X64)
+#define STACK_POINTER "rsp"
+#define STACK_MOVE "movq"
+#else
+#define STACK_POINTER "esp"
+#define STACK_MOVE "movl"
+#endif
+
 __attribute__((always_inline)) inline void SaveStackPointer() {
-  __asm__ volatile("movl %%esp, %0" : "=m"(g_stackBefore) : : "memory");
+  __asm__ volatile(STACK_MOVE " %%" STACK_POINTER ", %0" : "=m"(g_stackBefore) : : "memory");
 }
 
-// Reads ESP again, then puts the saved value back. In the compiler's own
-// accounting ESP is the same at both points (its argument pushes and reserved
-// frame adjustments cancel out within the call), so a difference is exactly
-// what the callee popped wrongly, and restoring ESP is a no-op unless it did.
+// Reads the stack pointer again, then puts the saved value back. In the
+// compiler's own accounting it is the same at both points (x86 argument
+// pushes and reserved frame adjustments cancel out within the call; on x64
+// the outgoing arguments live in the fixed frame), so a difference is exactly
+// what the callee moved wrongly, and restoring is a no-op unless it did.
 __attribute__((always_inline)) inline void RestoreStackPointer() {
-  __asm__ volatile("movl %%esp, %0\n\tmovl %1, %%esp"
+  __asm__ volatile(STACK_MOVE " %%" STACK_POINTER ", %0\n\t" STACK_MOVE " %1, %%" STACK_POINTER
                    : "=m"(g_stackAfter)
                    : "m"(g_stackBefore)
                    : "memory");
 }
 
 void CheckStack(const char* call) {
-  Check(g_stackAfter == g_stackBefore, "%s leaves ESP unchanged (moved by %d bytes)", call,
+  Check(g_stackAfter == g_stackBefore, "%s leaves " STACK_POINTER " unchanged (moved by %d bytes)", call,
         static_cast<int>(g_stackAfter - g_stackBefore));
 }
 
-// Makes one call through the interface (`statement`) and checks ESP across it.
+// Makes one call through the interface (`statement`) and checks the stack
+// pointer across it.
 #define CALL_CHECKING_STACK(name, statement) \
   do {                                       \
     SaveStackPointer();                      \
@@ -82,8 +94,14 @@ void CheckStack(const char* call) {
   } while (0)
 
 // The MSVC layout of the seventh entry, for a call with flags other than 1.
-typedef void*(__thiscall* ScalarDeletingDestructor)(IRenderingPipelinePlugin* self,
-                                                     unsigned int flags);
+// x64 has one calling convention, with `this` first, as here.
+#if defined(_M_X64)
+#define MEMBER_CALL
+#else
+#define MEMBER_CALL __thiscall
+#endif
+typedef void*(MEMBER_CALL* ScalarDeletingDestructor)(IRenderingPipelinePlugin* self,
+                                                      unsigned int flags);
 constexpr int kDestructorSlot = 6;
 
 // A device with a render target, a source texture and a sampler, as a host
@@ -180,9 +198,17 @@ HMODULE LoadPlugin() {
   return LoadLibraryW(path);
 }
 
-void CheckFactory(CreateConverterObjectFunction create) {
+// The factory reached one way (`how`): refuses a null address, and creates
+// an object that `delete` destroys.
+void CheckFactory(CreateConverterObjectFunction create, const char* how) {
   int result = create(nullptr);
-  Check(result == 0, "CreateConverterObject(null) returns 0 (returned %d)", result);
+  Check(result == 0, "CreateConverterObject %s (null) returns 0 (returned %d)", how, result);
+  IRenderingPipelinePlugin* plugin = nullptr;
+  result = create(&plugin);
+  if (!Check(result == 1 && plugin, "CreateConverterObject %s creates an object (returned %d)", how,
+             result))
+    return;
+  CALL_CHECKING_STACK("delete", delete plugin);
 }
 
 // One object through every operation, in the order a host drives it, then
@@ -249,12 +275,89 @@ void CheckDestructorEntry(CreateConverterObjectFunction create, const Scene& sce
       (*reinterpret_cast<ScalarDeletingDestructor* const*>(plugin))[kDestructorSlot];
   void* returned = nullptr;
   CALL_CHECKING_STACK("scalar deleting destructor(0)", returned = destroy(plugin, 0));
-  Check(returned == plugin, "scalar deleting destructor returns the object (0x%08lX, object 0x%08lX)",
-        reinterpret_cast<uintptr_t>(returned), reinterpret_cast<uintptr_t>(plugin));
+  Check(returned == plugin, "scalar deleting destructor returns the object (%p, object %p)", returned,
+        static_cast<void*>(plugin));
   ULONG referencesAfter = DeviceReferences(scene.device);
   Check(referencesAfter == referencesBefore,
         "scalar deleting destructor(0) releases every device object (%lu before, %lu after)",
         referencesBefore, referencesAfter);
+}
+
+// Awkward floats for SetViewParams, by bit pattern: the zoom is its first
+// argument after `this` (XMM1 on x64, the stack on x86), the shader parameter
+// its last (on the stack on both).
+struct FloatArguments {
+  uint32_t zoom;
+  uint32_t shaderParameter;
+};
+constexpr FloatArguments kFloatArguments[] = {
+    {0x00000001u, 0x80000001u},  // the smallest subnormal; its negation
+    {0x3F800001u, 0x80000000u},  // 1.0000001f; -0.0f
+    {0x7F7FFFFFu, 0x00800000u},  // the largest finite float; the smallest normal one
+    {0xC0200000u, 0x3F7FFFFFu},  // -2.5f; 0.99999994f
+};
+constexpr UINT kConstantsSize = 208;
+// With the source's aspect equal to the target's, the projection block's
+// element 5 (the vertical scale) is the zoom itself.
+constexpr UINT kZoomWord = 148 / 4;
+constexpr UINT kShaderParameterWord = 196 / 4;
+
+// Reads the constant record bound to the vertex shader by the last Render
+// through a staging copy; false when there is none of the record's size.
+bool ReadBoundConstants(const Scene& scene, uint32_t* zoom, uint32_t* shaderParameter) {
+  ID3D10Buffer* bound = nullptr;
+  scene.device->VSGetConstantBuffers(0, 1, &bound);
+  if (!bound) return false;
+  D3D10_BUFFER_DESC desc = {};
+  bound->GetDesc(&desc);
+  bool read = false;
+  ID3D10Buffer* staging = nullptr;
+  D3D10_BUFFER_DESC stagingDesc = {kConstantsSize, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
+  if (desc.ByteWidth == kConstantsSize &&
+      SUCCEEDED(scene.device->CreateBuffer(&stagingDesc, nullptr, &staging))) {
+    scene.device->CopyResource(staging, bound);
+    void* data = nullptr;
+    if (SUCCEEDED(staging->Map(D3D10_MAP_READ, 0, &data))) {
+      *zoom = static_cast<const uint32_t*>(data)[kZoomWord];
+      *shaderParameter = static_cast<const uint32_t*>(data)[kShaderParameterWord];
+      staging->Unmap();
+      read = true;
+    }
+    staging->Release();
+  }
+  bound->Release();
+  return read;
+}
+
+// Each float reaches the shaders' constant record bit for bit.
+void CheckFloatArguments(CreateConverterObjectFunction create, const Scene& scene) {
+  IRenderingPipelinePlugin* plugin = nullptr;
+  if (!Check(create(&plugin) == 1 && plugin, "CreateConverterObject creates an object for the floats"))
+    return;
+  HRESULT hr = plugin->Initialize(scene.device);
+  if (Check(hr == S_OK, "Initialize for the floats returns S_OK (returned 0x%08lX)", hr)) {
+    CALL_CHECKING_STACK("SetImageSize", plugin->SetImageSize(kTargetSize, kTargetSize));
+    for (const FloatArguments& arguments : kFloatArguments) {
+      const float zoom = __builtin_bit_cast(float, arguments.zoom);
+      const float shaderParameter = __builtin_bit_cast(float, arguments.shaderParameter);
+      CALL_CHECKING_STACK("SetViewParams",
+                          plugin->SetViewParams(zoom, 0x5A, -3, 7, 0, shaderParameter));
+      CALL_CHECKING_STACK("Render", hr = plugin->Render(scene.device, scene.target, scene.sourceView,
+                                                        scene.sampler, scene.targetView, 0, 0, 0, 0));
+      uint32_t zoomSeen = 0, shaderParameterSeen = 0;
+      if (!Check(hr == S_OK && ReadBoundConstants(scene, &zoomSeen, &shaderParameterSeen),
+                 "Render with zoom 0x%08lX draws and binds its %u-byte constant record (0x%08lX)",
+                 static_cast<unsigned long>(arguments.zoom), kConstantsSize, hr))
+        continue;
+      Check(zoomSeen == arguments.zoom, "zoom 0x%08lX arrives bit for bit (the record holds 0x%08lX)",
+            static_cast<unsigned long>(arguments.zoom), static_cast<unsigned long>(zoomSeen));
+      Check(shaderParameterSeen == arguments.shaderParameter,
+            "shader parameter 0x%08lX arrives bit for bit (the record holds 0x%08lX)",
+            static_cast<unsigned long>(arguments.shaderParameter),
+            static_cast<unsigned long>(shaderParameterSeen));
+    }
+  }
+  delete plugin;
 }
 
 SIZE_T PrivateBytes() {
@@ -304,13 +407,16 @@ void RunChecks() {
   if (!byName) return;
   CreateConverterObjectFunction create = reinterpret_cast<CreateConverterObjectFunction>(byName);
 
-  CheckFactory(create);
+  CheckFactory(create, "by name");
+  if (byOrdinal)
+    CheckFactory(reinterpret_cast<CreateConverterObjectFunction>(byOrdinal), "as ordinal 1");
 
   Scene scene;
   HRESULT hr = CreateScene(&scene);
   if (Check(hr == S_OK, "D3D10 hardware device and resources created (0x%08lX)", hr)) {
     CheckOperations(create, scene);
     CheckDestructorEntry(create, scene);
+    CheckFloatArguments(create, scene);
   }
   ReleaseScene(&scene);
 
@@ -327,9 +433,8 @@ void PrintSummaryAndExit() {
 // A crash inside the plug-in is a failed check, reported at once instead of
 // waiting on Wine's debugger.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
-  Check(false, "no crash (exception 0x%08lX at 0x%08lX)",
-        exception->ExceptionRecord->ExceptionCode,
-        reinterpret_cast<uintptr_t>(exception->ExceptionRecord->ExceptionAddress));
+  Check(false, "no crash (exception 0x%08lX at %p)", exception->ExceptionRecord->ExceptionCode,
+        exception->ExceptionRecord->ExceptionAddress);
   PrintSummaryAndExit();
   return EXCEPTION_EXECUTE_HANDLER;
 }

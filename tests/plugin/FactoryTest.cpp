@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "AllocationCounter.h"
 #include "PluginLibrary.h"
 
 namespace vistrel_test {
@@ -21,6 +24,28 @@ TEST(Factory, WritesOutOnlyOnSuccessAndGivesDistinctObjects) {
   EXPECT_NE(first, second);
   DestroyRenderingPipelinePlugin(first);
   DestroyRenderingPipelinePlugin(second);
+}
+
+// The object's allocation fails inside the DLL (through its C runtime
+// imports) while the rest of the process allocates as usual.
+TEST(Factory, OutOfMemoryReturnsZeroAndLeavesOutUnchanged) {
+  PluginLibrary library;
+  AllocationCounter counter(GetModuleHandleW(L"Vistrel.dll"));
+  ASSERT_TRUE(counter.Hooks("malloc")) << "Vistrel.dll imports no malloc: its allocation could not be made to fail";
+  // Never dereferenced: only compared, to see that the factory did not write.
+  IRenderingPipelinePlugin* const sentinel = reinterpret_cast<IRenderingPipelinePlugin*>(uintptr_t{0x5E47});
+  IRenderingPipelinePlugin* out = sentinel;
+
+  counter.FailNextAllocations(1);
+  EXPECT_EQ(library.factory()(&out), 0);
+  EXPECT_EQ(out, sentinel);
+  EXPECT_EQ(counter.FailuresLeft(), 0) << "the factory allocated nothing, so nothing was made to fail";
+
+  // With memory back, the same call succeeds.
+  ASSERT_EQ(library.factory()(&out), 1);
+  ASSERT_NE(out, sentinel);
+  ASSERT_NE(out, nullptr);
+  DestroyRenderingPipelinePlugin(out);
 }
 
 TEST(Factory, DeletingDestructorReturnsTheObjectsAddress) {

@@ -5,14 +5,18 @@
 //
 // The device's own cost is kept out of the memory figures: wined3d's command
 // stream thread grows the process with every command it queues (ctest runs
-// these tests with WINE_D3D_CONFIG=csmt=0), and every draw with newly created
-// shaders compiles them for good (llvmpipe keeps what it compiled). So memory
-// is held flat over Initialize cycles and over Render cycles apart; the
-// cycles of both only report it.
+// these tests with WINE_D3D_CONFIG=csmt=0), every draw with newly created
+// shaders compiles them for good (llvmpipe keeps what it compiled), and
+// wined3d's Vulkan renderer keeps some hundred bytes of every frame. So memory
+// is held flat over Initialize cycles, and over Render cycles within what the
+// same frames drawn without the plug-in grow by; the cycles of both only
+// report it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
+#include "BoundFrame.h"
 #include "PluginLibrary.h"
 #include "ProcessUsage.h"
 #include "RealDevice.h"
@@ -30,6 +34,11 @@ constexpr int64_t kMemoryTolerance = 1 << 20;
 // 110 bytes a cycle (wined3d and Mesa), which Initialize cycles are allowed.
 constexpr int64_t kDeviceGrowthPerInitialize = 128;
 constexpr int64_t kHandleTolerance = 4;
+// Render cycles wait for the device every few frames, as a host's Present
+// does: unbounded frames in flight would grow the device's queue and its
+// pools without end (Wine's Vulkan renderer keeps them at their high-water
+// mark), which is the device's figure, not the plug-in's.
+constexpr unsigned kFramesInFlight = 3;
 constexpr uint32_t kGrey = 0xFF808080u;
 
 std::string Hex(HRESULT hr) {
@@ -101,12 +110,33 @@ TEST_F(DeviceEndurance, InitializeCyclesLeaveMemoryHandlesAndTheDeviceCountFlat)
 
 TEST_F(DeviceEndurance, RenderCyclesLeaveMemoryHandlesAndTheDeviceCountFlat) {
   ASSERT_TRUE(Succeeded(plugin_->Initialize(real_.device.Get()), "Initialize"));
+  ASSERT_TRUE(Succeeded(real_.Render(*plugin_), "Render"));
+  unsigned frame = 0;
+  // Flushes as a host's Present would, and waits every few frames as its
+  // Present does when frames queue up.
+  auto present = [&] {
+    real_.device->Flush();
+    if (++frame % kFramesInFlight == 0) real_.CentrePixel();
+  };
+
+  int64_t deviceGrowth = 0;
+  {
+    BoundFrame bound(real_.device.Get());
+    for (unsigned i = 0; i < kWarmUpCycles; ++i) bound.Draw(), present();
+    real_.CentrePixel();
+    const ProcessUsage before = MeasureProcessUsage();
+    for (unsigned i = 0; i < kCycles; ++i) bound.Draw(), present();
+    real_.CentrePixel();
+    deviceGrowth = std::max<int64_t>(0, MeasureProcessUsage().privateBytes - before.privateBytes);
+    std::cout << kCycles << " frames without the plug-in grow the process by " << deviceGrowth << " bytes\n";
+  }
+
   Run("Render", kWarmUpCycles, [&] {
     const HRESULT hr = real_.Render(*plugin_);
-    real_.device->Flush();  // as a host's Present would
+    present();
     return Succeeded(hr, "Render");
   });
-  ExpectMemoryFlat(kMemoryTolerance);
+  ExpectMemoryFlat(kMemoryTolerance + deviceGrowth);
 }
 
 TEST_F(DeviceEndurance, InitializeRenderCyclesLeaveHandlesAndTheDeviceCountFlat) {

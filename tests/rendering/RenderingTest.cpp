@@ -3,7 +3,7 @@
 namespace vistrel_test {
 
 void RenderingTest::SetUp() {
-  device_ = CreateHardwareDevice();
+  device_ = CreateDevice();
   sampler_ = CreatePointSampler(device_.Get());
   library_ = std::make_unique<PluginLibrary>();
   plugin_ = library_->Create();

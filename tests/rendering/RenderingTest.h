@@ -16,6 +16,9 @@ class RenderingTest : public ::testing::Test {
  protected:
   void SetUp() override;
 
+  // The host's device; a fixture may hand the plug-in another kind.
+  virtual ComPtr<ID3D10Device> CreateDevice() { return CreateHardwareDevice(); }
+
   // Renders one frame of `source` into `target` and reads it back.
   Frame Render(IRenderingPipelinePlugin& plugin, const SourceImage& source, const RenderTarget& target);
 

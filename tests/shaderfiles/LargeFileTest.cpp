@@ -1,7 +1,8 @@
-// ReadWholeFile on sparse files too big to read: of 4 GiB or more it refuses
-// (false) before allocating anything; between 2 and 4 GiB, more than a 32-bit
-// process's vector can hold, the container's exception comes out. Either way
-// the caller's vector is untouched and no handle stays open.
+// ReadWholeFile on large sparse files: of 4 GiB or more it refuses (false)
+// before allocating anything; between 2 and 4 GiB, more than a 32-bit
+// process's vector can hold, the container's exception comes out there, while
+// a 64-bit process reads the file whole. Where the read fails the caller's
+// vector is untouched, and no handle ever stays open.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,19 +25,24 @@ using Bytes = std::vector<uint8_t>;
 
 const Bytes kMarker = {0xDE, 0xAD, 0xBE, 0xEF};
 constexpr long long kGiB = 1LL << 30;
+// The last byte of every sparse file, so that a whole read can be told from
+// one that stopped short.
+constexpr uint8_t kLastByte = 0x5A;
 
-// Makes a file of `size` bytes that takes (almost) no disk space. Returns an
-// empty string, or why the disk cannot hold it.
+// Makes a file of `size` bytes ending in kLastByte that takes (almost) no disk
+// space. Returns an empty string, or why the disk cannot hold it.
 std::string MakeSparseFile(const std::wstring& path, long long size) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "CreateFileW failed with error " + std::to_string(GetLastError());
   DWORD returned = 0;
   // Some file systems allocate the whole length unless told; others need no telling.
   DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-  LARGE_INTEGER end;
-  end.QuadPart = size;
+  LARGE_INTEGER last;
+  last.QuadPart = size - 1;
+  DWORD written = 0;
   std::string whyNot;
-  if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+  if (!SetFilePointerEx(file, last, nullptr, FILE_BEGIN) || !WriteFile(file, &kLastByte, 1, &written, nullptr) ||
+      written != 1)
     whyNot = "the disk cannot hold a file of " + std::to_string(size) + " bytes (error " +
              std::to_string(GetLastError()) + ")";
   CloseHandle(file);
@@ -72,6 +78,35 @@ TEST_P(RefusedFileSize, IsNotReadAndNothingIsAllocated) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RefusedFileSize, ::testing::Values(4 * kGiB, 4 * kGiB + 1, 4 * kGiB + 5, 8 * kGiB),
                          [](const ::testing::TestParamInfo<long long>& info) { return SizeName(info.param); });
 
+// 2 GiB - 1 is within a 32-bit process's vector length limit, so there the
+// allocation fails; the others are beyond it.
+constexpr long long kTwoToFourGiB[] = {2 * kGiB - 1, 2 * kGiB, 3 * kGiB, 4 * kGiB - 1};
+
+#if defined(_WIN64)
+class WholeInA64BitProcess : public ::testing::TestWithParam<long long> {};
+
+TEST_P(WholeInA64BitProcess, IsReadToTheLastByte) {
+  TempDirectory directory;
+  const std::wstring path = directory.File(L"big.cso");
+  const std::string whyNot = MakeSparseFile(path, GetParam());
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+
+  Bytes bytes = kMarker;
+  bool result = false;
+  try {
+    result = vistrel::ReadWholeFile(path.c_str(), bytes);
+  } catch (const std::bad_alloc&) {
+    FAIL() << "out of memory for " << GetParam() << " bytes";
+  }
+  EXPECT_TRUE(result);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(GetParam()));
+  EXPECT_EQ(bytes.back(), kLastByte);
+  EXPECT_TRUE(CanOpenExclusively(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WholeInA64BitProcess, ::testing::ValuesIn(kTwoToFourGiB),
+                         [](const ::testing::TestParamInfo<long long>& info) { return SizeName(info.param); });
+#else
 class TooBigForTheProcess : public ::testing::TestWithParam<long long> {};
 
 TEST_P(TooBigForTheProcess, ThrowsTheContainersException) {
@@ -91,11 +126,9 @@ TEST_P(TooBigForTheProcess, ThrowsTheContainersException) {
   EXPECT_TRUE(CanOpenExclusively(path));
 }
 
-// 2 GiB - 1 is within the vector's length limit, so the allocation fails;
-// the others are beyond it.
-INSTANTIATE_TEST_SUITE_P(Sizes, TooBigForTheProcess,
-                         ::testing::Values(2 * kGiB - 1, 2 * kGiB, 3 * kGiB, 4 * kGiB - 1),
+INSTANTIATE_TEST_SUITE_P(Sizes, TooBigForTheProcess, ::testing::ValuesIn(kTwoToFourGiB),
                          [](const ::testing::TestParamInfo<long long>& info) { return SizeName(info.param); });
+#endif
 
 // The watch sees the buffer a successful read allocates, so the refusals
 // above are measured, not merely unseen.

@@ -17,6 +17,12 @@
 //   plugin->Render(...);
 //   counter.Allocations();  // malloc, calloc, realloc, ... calls since Reset
 //
+// FailNextAllocations(n) makes the next n of those calls fail as if memory
+// had run out: they are counted, but return null without reaching the real
+// function. Only the first one is failed in a test of an allocation failure:
+// the C++ runtime itself needs memory to report one (std::bad_alloc is
+// thrown, and caught, inside the library).
+//
 // One counter at a time per process; the destructor puts the entries back.
 #pragma once
 
@@ -46,32 +52,34 @@ inline LPVOID(WINAPI* realHeapAlloc)(HANDLE, DWORD, SIZE_T) = nullptr;
 inline LPVOID(WINAPI* realHeapReAlloc)(HANDLE, DWORD, LPVOID, SIZE_T) = nullptr;
 inline BOOL(WINAPI* realHeapFree)(HANDLE, DWORD, LPVOID) = nullptr;
 
-inline void CountAllocation() { InterlockedIncrement(&allocations); }
+inline volatile LONG failuresLeft = 0;
+
+// Counts one allocation call; false when it is to fail instead of going on.
+inline bool CountAllocation() {
+  InterlockedIncrement(&allocations);
+  if (failuresLeft <= 0) return true;
+  InterlockedDecrement(&failuresLeft);
+  return false;
+}
 inline void CountFree() { InterlockedIncrement(&frees); }
 
 inline void* CountedMalloc(size_t size) {
-  CountAllocation();
-  return realMalloc(size);
+  return CountAllocation() ? realMalloc(size) : nullptr;
 }
 inline void* CountedCalloc(size_t count, size_t size) {
-  CountAllocation();
-  return realCalloc(count, size);
+  return CountAllocation() ? realCalloc(count, size) : nullptr;
 }
 inline void* CountedRealloc(void* block, size_t size) {
-  CountAllocation();
-  return realRealloc(block, size);
+  return CountAllocation() ? realRealloc(block, size) : nullptr;  // a failed realloc keeps the block
 }
 inline char* CountedStrdup(const char* text) {
-  CountAllocation();
-  return realStrdup(text);
+  return CountAllocation() ? realStrdup(text) : nullptr;
 }
 inline wchar_t* CountedWcsdup(const wchar_t* text) {
-  CountAllocation();
-  return realWcsdup(text);
+  return CountAllocation() ? realWcsdup(text) : nullptr;
 }
 inline void* CountedAlignedMalloc(size_t size, size_t alignment) {
-  CountAllocation();
-  return realAlignedMalloc(size, alignment);
+  return CountAllocation() ? realAlignedMalloc(size, alignment) : nullptr;
 }
 inline void CountedFree(void* block) {
   CountFree();
@@ -82,12 +90,10 @@ inline void CountedAlignedFree(void* block) {
   realAlignedFree(block);
 }
 inline LPVOID WINAPI CountedHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
-  CountAllocation();
-  return realHeapAlloc(heap, flags, size);
+  return CountAllocation() ? realHeapAlloc(heap, flags, size) : nullptr;
 }
 inline LPVOID WINAPI CountedHeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T size) {
-  CountAllocation();
-  return realHeapReAlloc(heap, flags, block, size);
+  return CountAllocation() ? realHeapReAlloc(heap, flags, block, size) : nullptr;
 }
 inline BOOL WINAPI CountedHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
   CountFree();
@@ -147,6 +153,10 @@ class AllocationCounter {
     InterlockedExchange(&allocation_hooks::allocations, 0);
     InterlockedExchange(&allocation_hooks::frees, 0);
   }
+  // The next `count` allocation calls of the module return null.
+  void FailNextAllocations(long count) { InterlockedExchange(&allocation_hooks::failuresLeft, count); }
+  // How many of those are still to come: 0 once all have been failed.
+  long FailuresLeft() const { return allocation_hooks::failuresLeft; }
   // Calls of malloc, calloc, realloc, _strdup, _wcsdup, _aligned_malloc,
   // HeapAlloc and HeapReAlloc since the last Reset.
   long Allocations() const { return allocation_hooks::allocations; }
@@ -215,6 +225,7 @@ class AllocationCounter {
     for (const Patched& p : patched_) Write(p.slot, p.original);
     patched_.clear();
     for (const allocation_hooks::Hook& hook : allocation_hooks::AllHooks()) *hook.real = nullptr;
+    FailNextAllocations(0);
     allocation_hooks::active = false;
   }
 

@@ -20,6 +20,22 @@ ComPtr<ID3D10Device> CreateHardwareDevice() {
   return device;
 }
 
+ComPtr<ID3D10Device1> CreateHardwareDevice1() {
+  using CreateDevice1Function = HRESULT(WINAPI*)(IDXGIAdapter*, D3D10_DRIVER_TYPE, HMODULE, UINT,
+                                                 D3D10_FEATURE_LEVEL1, UINT, ID3D10Device1**);
+  // Loaded once and kept, as the devices made by it may outlive any caller.
+  static const HMODULE library = LoadLibraryW(L"d3d10_1.dll");
+  if (!library) ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()), "LoadLibraryW (d3d10_1.dll)");
+  const auto create = reinterpret_cast<CreateDevice1Function>(
+      reinterpret_cast<void*>(GetProcAddress(library, "D3D10CreateDevice1")));
+  if (!create) ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()), "GetProcAddress (D3D10CreateDevice1)");
+  ComPtr<ID3D10Device1> device;
+  ThrowIfFailed(create(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL_10_0,
+                       D3D10_1_SDK_VERSION, &device),
+                "D3D10CreateDevice1 (is there an X display?)");
+  return device;
+}
+
 ComPtr<ID3D10SamplerState> CreatePointSampler(ID3D10Device* device) {
   D3D10_SAMPLER_DESC desc = {};
   desc.Filter = D3D10_FILTER_MIN_MAG_MIP_POINT;

@@ -3,7 +3,7 @@
 // reports as the test's failure.
 #pragma once
 
-#include <d3d10.h>
+#include <d3d10_1.h>
 #include <wrl/client.h>
 
 namespace vistrel_test {
@@ -16,6 +16,10 @@ void ThrowIfFailed(HRESULT hr, const char* call);
 // A hardware device: under Wine, Mesa's renderer behind wined3d, which needs
 // an X display.
 ComPtr<ID3D10Device> CreateHardwareDevice();
+
+// A hardware ID3D10Device1 at feature level 10.0, from d3d10_1.dll, which is
+// loaded at run time (MinGW has no import library for it).
+ComPtr<ID3D10Device1> CreateHardwareDevice1();
 
 // Point sampling and clamped addressing, so each pixel is exactly one texel.
 ComPtr<ID3D10SamplerState> CreatePointSampler(ID3D10Device* device);

@@ -128,7 +128,7 @@ std::string FormatCpuAccessFlags(UINT flags) {
 
 std::string Arg(UINT value) { return Printf("%u", value); }
 std::string Arg(INT value) { return Printf("%d", value); }
-std::string Arg(unsigned long value) { return Printf("%lu", value); }
+std::string Arg(SIZE_T value) { return Printf("%llu", static_cast<unsigned long long>(value)); }
 std::string Arg(float value) { return FormatFloat(value); }
 std::string Arg(const IUnknown* object) { return NameOf(object); }
 

@@ -22,7 +22,7 @@ std::string FormatCpuAccessFlags(UINT flags);
 inline std::string Arg(const std::string& preformatted) { return preformatted; }
 std::string Arg(UINT value);
 std::string Arg(INT value);
-std::string Arg(unsigned long value);  // SIZE_T
+std::string Arg(SIZE_T value);
 std::string Arg(float value);
 std::string Arg(const IUnknown* object);
 std::string Arg(DXGI_FORMAT format);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -115,7 +116,10 @@ class ViewerFrame : public testing::TestWithParam<Frame> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    const std::string path = std::string(VIEWER_FRAMES_DIR) + "/" + GetParam().file;
+    // The folder of the frames to check, one per renderer the viewer ran on.
+    const char* folder = std::getenv("VISTREL_VIEWER_FRAMES");
+    ASSERT_NE(folder, nullptr) << "VISTREL_VIEWER_FRAMES names no folder of frames";
+    const std::string path = std::string(folder) + "/" + GetParam().file;
     try {
       image_ = LoadImageFile(std::wstring(path.begin(), path.end()));
     } catch (const Failure& failure) {

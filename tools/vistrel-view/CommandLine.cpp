@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 #include "Failure.h"
@@ -45,8 +44,9 @@ void ParseSize(const std::wstring& text, Options& options) {
 void ParseZoom(const std::wstring& text, Options& options) {
   wchar_t* end = nullptr;
   const float zoom = std::wcstof(text.c_str(), &end);
-  if (text.empty() || *end != L'\0' || !std::isfinite(zoom) || !(zoom > 0.0f)) {
-    BadOption(L"--zoom wants a number above 0, not \"" + text + L"\"");
+  // Written so that NaN fails too.
+  if (text.empty() || *end != L'\0' || !(zoom >= kMinZoom && zoom <= kMaxZoom)) {
+    BadOption(L"--zoom wants a number from 0.001 to 1000, not \"" + text + L"\"");
   }
   options.zoom = zoom;
 }
@@ -112,7 +112,8 @@ one frame offscreen and writes it to a PNG file.
   --out FILE          render without a window and write the frame to FILE
   --size WxH          target size in pixels, each 1 to 8192 (default 800x600;
                       for a window, the initial client size)
-  --zoom Z            zoom factor above 0 (default 1: the image fits)
+  --zoom Z            zoom factor from 0.001 to 1000 (default 1: the image
+                      fits; the wheel keeps to the same range)
   --drag X0,Y0,X1,Y1  with --out: move the cursor with the button down from
                       X0,Y0 to X1,Y1 (target pixels) before the frame is saved
   --plugin DLL        the plug-in library (default: Vistrel.dll beside this

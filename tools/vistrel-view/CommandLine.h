@@ -6,6 +6,14 @@
 
 namespace vistrel_view {
 
+// The zoom the viewer lets its user ask for, on the command line and with the
+// wheel (the plug-in itself takes any zoom). Within it Wine's Direct3D draws
+// every frame whole; far beyond it the huge clip coordinates lose precision
+// and parts of a frame stay black. UsageText() and the --zoom message state
+// the same range.
+constexpr float kMinZoom = 0.001f;
+constexpr float kMaxZoom = 1000.0f;
+
 struct CursorDrag {
   int32_t fromX, fromY, toX, toY;
 };

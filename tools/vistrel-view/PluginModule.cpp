@@ -1,5 +1,6 @@
 #include "PluginModule.h"
 
+#include "DllArchitecture.h"
 #include "ExecutableFolder.h"
 #include "Failure.h"
 
@@ -12,6 +13,14 @@ PluginModule::PluginModule(const std::wstring& path)
     const DWORD error = GetLastError();
     if (GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) {
       throw Failure{kExitNoPlugin, L"the plug-in library " + path_ + L" does not exist"};
+    }
+    // A process loads DLLs of its own architecture only.
+    const Architecture architecture = error == ERROR_BAD_EXE_FORMAT ? ArchitectureOf(path_) : Architecture::kUnknown;
+    if (architecture != Architecture::kUnknown && architecture != kOwnArchitecture) {
+      throw Failure{kExitNoPlugin, path_ + L" is a " + BitsOf(architecture) + L" DLL; this vistrel-view is " +
+                                       BitsOf(kOwnArchitecture) + L" and needs the " + BitsOf(kOwnArchitecture) +
+                                       L" (" + NameOf(kOwnArchitecture) + L") Vistrel.dll (Windows error " +
+                                       std::to_wstring(error) + L")"};
     }
     throw Failure{kExitNoPlugin,
                   L"cannot load the plug-in library " + path_ + L" (Windows error " + std::to_wstring(error) + L")"};

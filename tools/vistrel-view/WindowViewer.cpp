@@ -16,13 +16,11 @@ namespace vistrel_view {
 namespace {
 
 constexpr float kZoomStep = 1.25f;  // per wheel notch
-constexpr float kMaxZoom = 64.0f;
 
 class WindowViewer {
  public:
   WindowViewer(IRenderingPipelinePlugin& plugin, const Scene& scene, const Options& options)
-      : plugin_(plugin), scene_(scene), options_(options), zoom_(options.zoom),
-        minZoom_(std::min(1.0f, options.zoom)) {}
+      : plugin_(plugin), scene_(scene), options_(options), zoom_(options.zoom) {}
 
   void Run();
 
@@ -39,7 +37,6 @@ class WindowViewer {
   const Scene& scene_;
   const Options& options_;
   float zoom_;
-  const float minZoom_;
   bool dragging_ = false;
   int cursorX_ = 0;
   int cursorY_ = 0;
@@ -176,7 +173,7 @@ void WindowViewer::ReportCursor(int x, int y) {
 }
 
 void WindowViewer::Zoom(float newZoom, int x, int y) {
-  zoom_ = std::clamp(newZoom, minZoom_, kMaxZoom);
+  zoom_ = std::clamp(newZoom, kMinZoom, kMaxZoom);
   ReportCursor(x, y);
   UpdateTitle();
   InvalidateRect(window_, nullptr, FALSE);
@@ -186,7 +183,7 @@ void WindowViewer::UpdateTitle() {
   const size_t slash = options_.imagePath.find_last_of(L"\\/");
   const std::wstring name = slash == std::wstring::npos ? options_.imagePath : options_.imagePath.substr(slash + 1);
   wchar_t zoom[32];
-  std::swprintf(zoom, 32, L" - zoom %.2f", static_cast<double>(zoom_));
+  std::swprintf(zoom, 32, L" - zoom %.3g", static_cast<double>(zoom_));
   SetWindowTextW(window_, (L"vistrel-view - " + name + zoom).c_str());
 }
 

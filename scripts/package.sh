@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Makes the release package Vistrel-<version>-win32.zip: builds both
+# architectures (release, without tests and benchmarks) in folders of their
+# own, installs both into one folder (x86/, x64/, include/), adds README.txt
+# and SHA256SUMS, zips it and prints the zip's path.
+# Usage: scripts/package.sh [OUTPUT_DIR]        (default: build-package/)
+# The builds go to build-package-x86/ and build-package-x64/, or to
+# <dir>-x86/ and <dir>-x64/ with VISTREL_PACKAGE_BUILD_DIR=<dir>.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+output="$(realpath -m "${1:-$root/build-package}")"
+builds="$(realpath -m "${VISTREL_PACKAGE_BUILD_DIR:-$root/build-package}")"
+build32="$builds-x86"
+build64="$builds-x64"
+
+version="$(sed -n 's/^project(Vistrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+if [ -z "$version" ]; then
+  echo "package.sh: no version found in the project() line of CMakeLists.txt" >&2
+  exit 1
+fi
+name="Vistrel-$version-win32"
+
+# The builds report on stderr; stdout carries only the zip's path.
+release=(-DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF)
+VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$build32" "$root/scripts/build.sh" "${release[@]}" >&2
+# The shaders ran through this build's Wine; its server is not needed anymore.
+WINEPREFIX="$build32/wineprefix" wineserver -k 2>/dev/null || true
+# Shader byte code is the same for both: the 64-bit build takes these files.
+VISTREL_ARCH=x64 VISTREL_BUILD_DIR="$build64" "$root/scripts/build.sh" "${release[@]}" \
+  -DVISTREL_PREBUILT_SHADER_DIR="$build32/bin" >&2
+
+staging="$(mktemp -d)"
+trap 'rm -rf "$staging"' EXIT
+package="$staging/$name"
+cmake --install "$build32" --prefix "$package" >/dev/null
+cmake --install "$build64" --prefix "$package" >/dev/null
+
+cat > "$package/README.txt" <<EOF
+Vistrel $version, a rendering plug-in for Direct3D 10 hosts on Windows
+
+x86/bin/      the 32-bit build: Vistrel.dll, GeneralVertexShader.cso,
+              GeneralPixelShader.cso and vistrel-view.exe, the reference host
+x64/bin/      the same for 64-bit hosts
+x86/lib/, x64/lib/
+              Vistrel.dll.a, an import library for linking against the DLL
+              with MinGW-w64 instead of loading it with LoadLibrary
+include/      RenderingPipelinePlugin.h, the interface for developers of a
+              host; it documents every operation
+SHA256SUMS    the SHA-256 sum of every other file (sha256sum -c SHA256SUMS,
+              or certutil -hashfile FILE SHA256 on Windows)
+
+Installing into a host
+----------------------
+Copy three files into the folder that holds the host's executable (.exe):
+
+  Vistrel.dll              from x86/bin/ for a 32-bit host,
+                           from x64/bin/ for a 64-bit host
+  GeneralVertexShader.cso  (the same in x86/bin/ and x64/bin/)
+  GeneralPixelShader.cso
+
+The DLL must match the host's bitness: a 32-bit program cannot load a
+64-bit DLL, nor the other way round. The plug-in reads both .cso files from
+the host executable's folder each time the host initialises it. It needs
+no other DLL than Windows' own (Direct3D 10 among them).
+
+Telling the host's bitness
+--------------------------
+- Task Manager, Details tab: the "Platform" column (right-click a column
+  header, "Select columns") reads "32 bit" or "64 bit" while the host runs.
+- dumpbin /headers HOST.exe (Visual Studio) shows "14C machine (x86)" for
+  32-bit or "8664 machine (x64)" for 64-bit.
+- In a hex viewer, the two bytes after "PE" and two zero bytes in HOST.exe
+  are 4C 01 for 32-bit and 64 86 for 64-bit.
+
+Trying it
+---------
+vistrel-view.exe, beside its DLL and shader files, shows an image through
+the plug-in: "vistrel-view IMAGE" in a window (drag to pan, wheel to zoom),
+"vistrel-view IMAGE --out FRAME.png" headless; "vistrel-view --help" lists
+the options.
+EOF
+
+# Sums of every file but this list itself, by path within the package.
+(cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\0' | LC_ALL=C sort -z \
+  | xargs -0 sha256sum > SHA256SUMS)
+
+mkdir -p "$output"
+rm -f "$output/$name.zip"
+(cd "$staging" && cmake -E tar cf "$output/$name.zip" --format=zip "$name")
+echo "$output/$name.zip"
