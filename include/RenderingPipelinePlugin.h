@@ -56,9 +56,12 @@ struct IRenderingPipelinePlugin {
   // sets a viewport over the whole target, clears it to opaque black, binds
   // the quad, both shaders, `source` and `sampler` to slot 0 and draws. The
   // bindings stay on the device. The size of `target` is remembered for the
-  // pan of later drags, also when the call fails. The four trailing words are
-  // ignored. Returns S_OK, or E_FAIL (nothing bound or drawn) until
-  // Initialize has succeeded.
+  // pan of later drags, also when the call fails. The target may have any
+  // render-target format; `sampler` may be any sampler state, and a null one
+  // means the device's default sampler. With zoom 0, or an image size of 0 on
+  // either side, the frame is drawn black. The host passes 0 for the four
+  // trailing words, which are ignored. Returns S_OK, or E_FAIL (nothing bound
+  // or drawn) until Initialize has succeeded.
   virtual HRESULT Render(ID3D10Device* device, ID3D10Texture2D* target,
                          ID3D10ShaderResourceView* source,
                          ID3D10SamplerState* sampler,
@@ -69,17 +72,27 @@ struct IRenderingPipelinePlugin {
   // Reserved by the host; does nothing.
   virtual void ReservedB() = 0;
 
-  // Sets the zoom (1 fits the image into the target) and reports the cursor.
-  // While `dragState` is 1 the image follows the cursor's movement since the
-  // previous call, so report each new cursor position with a call of its own.
-  // The pan is then held within the zoom's limits: at zoom 1 or below the
-  // image stays centred. `hostFlag` has no effect; `shaderParameter` is handed
-  // to the shaders unchanged.
+  // Sets the zoom (1 fits the image into the target) and reports the cursor,
+  // in pixels of the target, x to the right and y down. While `dragState` is
+  // 1 the image follows the cursor's movement since the previous call, so
+  // report each new cursor position with a call of its own, and report the
+  // button's press with `dragState` 0 at the press position before the first
+  // move (else that move jumps from the last position reported). A drag is
+  // scaled by the target's size as the last Render saw it: before the first
+  // Render that size is 0, and a horizontal drag then throws the image to its
+  // limit (a vertical one does nothing).
+  // The pan is held within the zoom's limits, the same on both axes: the
+  // image's centre stays within (zoom - 1) / zoom of its half-extent as drawn
+  // from the target's centre, so a zoomed image always covers the area the
+  // fitted one covers. At zoom 1 or below the image stays centred, and going
+  // back to zoom 1 recentres it. The host passes 0 for `hostFlag`, which is
+  // ignored; `shaderParameter` is handed to the shaders unchanged, and the
+  // shipped shaders ignore it.
   virtual void SetViewParams(float zoom, uint8_t hostFlag, int32_t cursorX,
                              int32_t cursorY, int32_t dragState,
                              float shaderParameter) = 0;
 
-  // Sets the source image's size in pixels.
+  // Sets the source image's size in pixels, for the fit of its aspect.
   virtual void SetImageSize(uint32_t width, uint32_t height) = 0;
 
 #if defined(_MSC_VER)
@@ -95,7 +108,9 @@ struct IRenderingPipelinePlugin {
 #endif
 };
 
-// Destroys a plug-in object, whichever compiler built the caller.
+// Destroys a plug-in object, whichever compiler built the caller: under
+// Microsoft's compiler it is `delete plugin`, which does not compile with GCC.
+// Accepts null.
 inline void DestroyRenderingPipelinePlugin(IRenderingPipelinePlugin* plugin) {
 #if defined(_MSC_VER)
   delete plugin;
@@ -106,10 +121,17 @@ inline void DestroyRenderingPipelinePlugin(IRenderingPipelinePlugin* plugin) {
 
 // The library's one export, by this name and as ordinal 1. Creates a new
 // plug-in object and stores its address in *out: returns 1 on success, or 0
-// (with *out unchanged) when `out` is null or memory runs out.
+// (with *out unchanged) when `out` is null or memory runs out. The caller
+// owns the object and destroys it with DestroyRenderingPipelinePlugin. A host
+// linked with the import library (Vistrel.dll.a) calls it by this
+// declaration; Vistrel.dll must still lie beside the host's executable.
 extern "C" int CreateConverterObject(IRenderingPipelinePlugin** out);
 
-// The export's type, for GetProcAddress.
+// The export's type, for GetProcAddress. Convert GetProcAddress's result
+// through void* first: a direct cast from FARPROC warns under GCC's -Wextra
+// (-Wcast-function-type).
+//   auto create = reinterpret_cast<CreateConverterObjectFunction>(
+//       reinterpret_cast<void*>(GetProcAddress(dll, "CreateConverterObject")));
 typedef int (*CreateConverterObjectFunction)(IRenderingPipelinePlugin** out);
 
 #endif

@@ -5,11 +5,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VISTREL_BUILD_DIR:-$root/build}"
-output="$(realpath -m "${1:-$build/sample-frame.png}")"
-shift || true
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh"
-sample="$root/samples/orientation.png"
-# Wine sees the Linux file system as drive Z:.
-"$root/scripts/with-display.sh" "$build" "$build/wine-run" "$build/bin/vistrel-view.exe" \
-  "Z:${sample//\//\\}" --out "Z:${output//\//\\}" --size 800x600 --zoom 1.25 --drag 400,300,470,300 "$@"
+output="$build/sample-frame.png"
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  output="$1"
+  shift
+fi
+# view.sh installs, builds, runs the viewer with Linux paths and reports the
+# frame under the path given here. Later options override these.
+exec "$root/scripts/view.sh" "$root/samples/orientation.png" --out "$output" \
+  --size 800x600 --zoom 1.25 --drag 400,300,470,300 "$@"

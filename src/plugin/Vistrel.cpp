@@ -1,10 +1,17 @@
 #include "plugin/Vistrel.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace vistrel {
 
 Vistrel::Vistrel() = default;
+
+void* Vistrel::operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+
+void Vistrel::operator delete(void* memory) noexcept { std::free(memory); }
+
+void Vistrel::operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 Vistrel::~Vistrel() { ReleaseAll(); }
 
@@ -13,7 +20,7 @@ Vistrel::~Vistrel() { ReleaseAll(); }
 // Microsoft's scalar deleting destructor, so that is what this object offers.
 void* Vistrel::ScalarDeletingDestructor(unsigned int flags) {
   this->~Vistrel();
-  if (flags & 1u) ::operator delete(this);
+  if (flags & 1u) operator delete(this);
   return this;
 }
 #endif

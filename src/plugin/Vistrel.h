@@ -5,7 +5,9 @@
 #include <d3d10.h>
 #include <wrl/client.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "RenderingPipelinePlugin.h"
 #include "view/ViewConstants.h"
@@ -17,6 +19,14 @@ class Vistrel final : public IRenderingPipelinePlugin {
   Vistrel();
   Vistrel(const Vistrel&) = delete;
   Vistrel& operator=(const Vistrel&) = delete;
+
+  // Objects take their memory straight from the C runtime: when it runs out,
+  // `new (std::nothrow)` is null at once, instead of throwing and catching
+  // std::bad_alloc inside the library, which itself needs memory and crashes
+  // when there is none left.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* memory) noexcept;
+  static void operator delete(void* memory, const std::nothrow_t&) noexcept;
 
   void ReservedA() override;
   HRESULT Initialize(ID3D10Device* device) override;

@@ -48,6 +48,26 @@ TEST(Factory, OutOfMemoryReturnsZeroAndLeavesOutUnchanged) {
   DestroyRenderingPipelinePlugin(out);
 }
 
+// Memory runs out for good: every allocation the DLL tries fails, so nothing
+// is left for reporting the failure with an exception either.
+TEST(Factory, ExhaustedMemoryReturnsZeroWithoutCrashing) {
+  PluginLibrary library;
+  AllocationCounter counter(GetModuleHandleW(L"Vistrel.dll"));
+  ASSERT_TRUE(counter.Hooks("malloc"));
+  IRenderingPipelinePlugin* const sentinel = reinterpret_cast<IRenderingPipelinePlugin*>(uintptr_t{0x5E47});
+  IRenderingPipelinePlugin* out = sentinel;
+
+  constexpr long kFailures = 1000;
+  counter.FailNextAllocations(kFailures);
+  EXPECT_EQ(library.factory()(&out), 0);
+  EXPECT_EQ(out, sentinel);
+  EXPECT_LT(counter.FailuresLeft(), kFailures) << "the factory allocated nothing, so nothing was made to fail";
+  counter.FailNextAllocations(0);
+
+  ASSERT_EQ(library.factory()(&out), 1);
+  DestroyRenderingPipelinePlugin(out);
+}
+
 TEST(Factory, DeletingDestructorReturnsTheObjectsAddress) {
   PluginLibrary library;
   IRenderingPipelinePlugin* plugin = library.Create().release();

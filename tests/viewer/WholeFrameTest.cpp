@@ -23,15 +23,16 @@ constexpr double kSampleWidth = 320.0;
 constexpr double kSampleHeight = 160.0;
 constexpr int kBlue = 96;  // the background's constant blue
 
-// --size 800x600 --zoom 1000 --drag 225400,100300,400,300 (CMakeLists.txt):
-// the cursor moves by (-225000, -100000) target pixels, which at 2500 target
-// pixels per sample pixel brings the sample point (250, 120), well clear of
-// the letter F and the corner squares, to the target's centre.
+// --size 800x600 --zoom 100 --drag 22900,10300,400,300 (CMakeLists.txt): the
+// cursor moves by (-22500, -10000) target pixels, which at 250 target pixels
+// per sample pixel brings the sample point (250, 120) to the target's centre.
+// The frame shows the sample from (248.4, 118.8) to (251.6, 121.2), clear of
+// the letter F and the corner squares.
 constexpr uint32_t kWidth = 800;
 constexpr uint32_t kHeight = 600;
-constexpr double kScale = 2.5 * 1000.0;  // the fit of 320 x 160 into 800 x 600, times the zoom
-constexpr double kCentreX = kWidth / 2.0 - 225000.0;
-constexpr double kCentreY = kHeight / 2.0 - 100000.0;
+constexpr double kScale = 2.5 * 100.0;  // the fit of 320 x 160 into 800 x 600, times the zoom
+constexpr double kCentreX = kWidth / 2.0 - 22500.0;
+constexpr double kCentreY = kHeight / 2.0 - 10000.0;
 
 // What the linear sampler reads from the background at sample point (u, v):
 // texel values are round(index * 255 / (size - 1)), texel centres at index + 0.5.
@@ -39,7 +40,7 @@ int ExpectedRed(double u) { return static_cast<int>(std::lround((u - 0.5) * 255.
 int ExpectedGreen(double v) { return static_cast<int>(std::lround((v - 0.5) * 255.0 / (kSampleHeight - 1.0))); }
 
 TEST(WholeFrame, EveryPixelAtTheTopOfTheZoomRangeShowsThePicture) {
-  ASSERT_EQ(kMaxZoom, 1000.0f) << "the frame's --zoom is the top of the viewer's range";
+  ASSERT_EQ(kMaxZoom, 100.0f) << "the frame's --zoom is the top of the viewer's range";
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   const char* folder = std::getenv("VISTREL_VIEWER_FRAMES");
   ASSERT_NE(folder, nullptr) << "VISTREL_VIEWER_FRAMES names no folder of frames";

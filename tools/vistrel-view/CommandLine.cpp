@@ -46,7 +46,7 @@ void ParseZoom(const std::wstring& text, Options& options) {
   const float zoom = std::wcstof(text.c_str(), &end);
   // Written so that NaN fails too.
   if (text.empty() || *end != L'\0' || !(zoom >= kMinZoom && zoom <= kMaxZoom)) {
-    BadOption(L"--zoom wants a number from 0.001 to 1000, not \"" + text + L"\"");
+    BadOption(L"--zoom wants a number from 0.01 to 100, not \"" + text + L"\"");
   }
   options.zoom = zoom;
 }
@@ -112,7 +112,7 @@ one frame offscreen and writes it to a PNG file.
   --out FILE          render without a window and write the frame to FILE
   --size WxH          target size in pixels, each 1 to 8192 (default 800x600;
                       for a window, the initial client size)
-  --zoom Z            zoom factor from 0.001 to 1000 (default 1: the image
+  --zoom Z            zoom factor from 0.01 to 100 (default 1: the image
                       fits; the wheel keeps to the same range)
   --drag X0,Y0,X1,Y1  with --out: move the cursor with the button down from
                       X0,Y0 to X1,Y1 (target pixels) before the frame is saved

@@ -7,12 +7,15 @@
 namespace vistrel_view {
 
 // The zoom the viewer lets its user ask for, on the command line and with the
-// wheel (the plug-in itself takes any zoom). Within it Wine's Direct3D draws
-// every frame whole; far beyond it the huge clip coordinates lose precision
-// and parts of a frame stay black. UsageText() and the --zoom message state
-// the same range.
-constexpr float kMinZoom = 0.001f;
-constexpr float kMaxZoom = 1000.0f;
+// wheel (the plug-in itself takes any zoom). Past a zoom of about 2^24 over the
+// target's width the clip coordinates are too large for their precision, and
+// Mesa behind Wine's Direct3D leaves parts of a frame black: an edge column
+// first (from about zoom 2600 in an 8192-pixel-wide target, 42000 at 800 x
+// 600), half the frame from about 1.7e7. The top keeps a wide margin below
+// that for the largest target; the bottom is where a picture shrinks to a few
+// pixels. UsageText() and the --zoom message state the same range.
+constexpr float kMinZoom = 0.01f;
+constexpr float kMaxZoom = 100.0f;
 
 struct CursorDrag {
   int32_t fromX, fromY, toX, toY;
