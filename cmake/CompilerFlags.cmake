@@ -4,7 +4,11 @@
 add_library(vistrel_flags INTERFACE)
 
 if(MSVC)
-  target_compile_options(vistrel_flags INTERFACE /W4 /WX /fp:precise /arch:SSE2 /EHsc)
+  target_compile_options(vistrel_flags INTERFACE /W4 /WX /fp:precise /EHsc)
+  # x64 always computes with SSE and knows no /arch:SSE2.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(vistrel_flags INTERFACE /arch:SSE2)
+  endif()
   target_compile_definitions(vistrel_flags INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
   # Reproducible release binaries: a hash of the content where the compiler
   # and the linker would write the time. The configurations that ship only;

@@ -24,6 +24,26 @@ TEST_F(RenderingTest, SecondInitializeKeepsTheFrameRight) {
   EXPECT_EQ(CountDifferences(first, second), 0u);
 }
 
+// Every frame starts from black: what an earlier frame drew where the image
+// no longer lies is cleared away.
+TEST_F(RenderingTest, EachFrameClearsWhatTheFrameBeforeDrew) {
+  const SourceImage source = CreateSourceImage(device_.Get(), kSource);
+  const RenderTarget target = CreateRenderTarget(device_.Get(), kTarget);
+  plugin_->SetImageSize(kSource.width, kSource.height);
+  plugin_->SetViewParams(2.0f, 0, 0, 0, 0, 0.0f);
+  const Frame zoomed = Render(*plugin_, source, target);
+  const Placement fitted = Fitted(kSource, kTarget, 1.0);
+  // At zoom 2 the image fills the whole target, the bars of zoom 1 too.
+  const Rgba opaqueBlack = {0, 0, 0, 255};
+  ASSERT_NE(zoomed.At(kTarget.width / 2, 0), opaqueBlack);
+  ASSERT_NE(zoomed.At(kTarget.width / 2, kTarget.height - 1), opaqueBlack);
+
+  plugin_->SetViewParams(1.0f, 0, 0, 0, 0, 0.0f);
+  const Frame second = Render(*plugin_, source, target);
+  ExpectPlacement(second, fitted);
+  ExpectBarsBlack(second, fitted);
+}
+
 TEST_F(RenderingTest, DestroyingTheObjectGivesBackEveryDeviceReference) {
   const SourceImage source = CreateSourceImage(device_.Get(), kSource);
   const RenderTarget target = CreateRenderTarget(device_.Get(), kTarget);

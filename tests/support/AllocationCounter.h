@@ -19,9 +19,9 @@
 //
 // FailNextAllocations(n) makes the next n of those calls fail as if memory
 // had run out: they are counted, but return null without reaching the real
-// function. Only the first one is failed in a test of an allocation failure:
-// the C++ runtime itself needs memory to report one (std::bad_alloc is
-// thrown, and caught, inside the library).
+// function. Where the library reports a failure with std::bad_alloc (thrown
+// and caught inside it, as Initialize's containers do), only the first one is
+// failed: the C++ runtime itself needs memory to throw.
 //
 // One counter at a time per process; the destructor puts the entries back.
 #pragma once
