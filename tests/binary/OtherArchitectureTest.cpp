@@ -7,18 +7,16 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
+#include "DllArchitecture.h"
 #include "TestFiles.h"
 
 namespace vistrel_test {
 namespace {
 
-#if defined(_WIN64)
-constexpr WORD kOtherMachine = IMAGE_FILE_MACHINE_I386;
-#else
-constexpr WORD kOtherMachine = IMAGE_FILE_MACHINE_AMD64;
-#endif
+using vistrel_view::Architecture;
+constexpr Architecture kOtherArchitecture =
+    vistrel_view::kOwnArchitecture == Architecture::kX64 ? Architecture::kX86 : Architecture::kX64;
 
 std::wstring OtherDllPath() {
   wchar_t path[MAX_PATH];
@@ -26,19 +24,10 @@ std::wstring OtherDllPath() {
   return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(path, length);
 }
 
-// The COFF machine of a PE file, or 0 when the bytes are not one.
-WORD MachineOf(const std::vector<uint8_t>& file) {
-  auto word = [&](size_t at) { return static_cast<WORD>(file[at] | file[at + 1] << 8); };
-  if (file.size() < sizeof(IMAGE_DOS_HEADER) || word(0) != IMAGE_DOS_SIGNATURE) return 0;
-  const size_t headers = word(0x3C) | static_cast<size_t>(word(0x3E)) << 16;  // e_lfanew
-  if (headers > file.size() - 6 || word(headers) != 0x4550 || word(headers + 2) != 0) return 0;  // "PE\0\0"
-  return word(headers + 4);
-}
-
 TEST(OtherArchitecture, DllIsOfTheOtherKind) {
   const std::wstring path = OtherDllPath();
   ASSERT_FALSE(path.empty()) << "VISTREL_OTHER_ARCH_DLL is not set";
-  EXPECT_EQ(MachineOf(ReadFileBytes(path)), kOtherMachine) << Narrow(path);
+  EXPECT_TRUE(vistrel_view::ArchitectureOf(path) == kOtherArchitecture) << Narrow(path);
 }
 
 TEST(OtherArchitecture, LoadLibraryFailsWithBadExeFormat) {

@@ -29,18 +29,18 @@ mkdir -p "$scratch"
 build_tree() {
   local tree="$1"
   mkdir -p "$tree"
-  (cd "$source_dir" && cp -R CMakeLists.txt cmake include resources shaders src tools "$tree/")
-  build_arch "$tree" x86 i686-w64-mingw32
-  build_arch "$tree" x64 x86_64-w64-mingw32 -DVISTREL_PREBUILT_SHADER_DIR="$tree/build-x86/bin"
+  (cd "$source_dir" && cp -R CMakeLists.txt cmake include resources scripts shaders src tools "$tree/")
+  build_arch "$tree" x86
+  build_arch "$tree" x64 -DVISTREL_PREBUILT_SHADER_DIR="$tree/build-x86/bin"
 }
 
 build_arch() {
-  local tree="$1" arch="$2" toolchain="$3"
-  shift 3
+  local tree="$1" arch="$2"
+  shift 2
   local build="$tree/build-$arch"
-  cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/toolchain-$toolchain.cmake" \
+  # The tree's own build script, so that the build is the one users run.
+  VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$build" "$tree/scripts/build.sh" \
     -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF "$@"
-  cmake --build "$build" --target Vistrel vistrel_shaders vistrel-view
   cmake --install "$build" --prefix "$tree/install"
 }
 
