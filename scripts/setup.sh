@@ -14,7 +14,11 @@ packages=(
   xvfb libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   libgl1-mesa-dri libgl1 libglx-mesa0
   mesa-vulkan-drivers:i386 libvulkan1:i386
-  clang lld
+  # clang 16 and lld 16 build the DLLs with PDB symbols; llvm 16 has
+  # llvm-dlltool, llvm-symbolizer and llvm-pdbutil.
+  clang lld clang-16 lld-16 llvm-16
+  # Real input for the window tests.
+  xdotool
   googletest
 )
 
