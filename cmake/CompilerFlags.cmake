@@ -23,25 +23,41 @@ else()
   if(MINGW)
     # The host ships no MinGW runtime DLLs: link the C++ runtime, libgcc and
     # winpthread statically so only Windows system DLLs are imported.
-    target_link_options(vistrel_flags INTERFACE -static -static-libgcc -static-libstdc++)
+    target_link_options(vistrel_flags INTERFACE -static)
     # No link time in the image headers and the export table.
     target_link_options(vistrel_flags INTERFACE -Wl,--no-insert-timestamp)
   endif()
   # Builds from other folders give the same bytes: no source or build folder
   # in __FILE__ or debug information. The build folder may sit inside the
-  # source folder, so its map comes last (the last match wins). Link-time
-  # optimisation writes its debug information at the link, so the link gets
-  # the maps too.
-  set(vistrel_prefix_maps
+  # source folder, so its map comes last (the last match wins).
+  target_compile_options(vistrel_flags INTERFACE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
-  target_compile_options(vistrel_flags INTERFACE ${vistrel_prefix_maps})
-  target_link_options(vistrel_flags INTERFACE ${vistrel_prefix_maps})
   # __DATE__ and __TIME__ would put the time of the build in: an error.
   target_compile_options(vistrel_flags INTERFACE -Wdate-time)
-  # Link-time optimisation tags each object's sections with a random number
-  # unless given a seed; the object's path differs per file, not per build.
-  foreach(language C CXX)
-    string(APPEND CMAKE_${language}_COMPILE_OBJECT " -frandom-seed=<OBJECT>")
-  endforeach()
 endif()
+
+# vistrel_codeview_symbols(TARGET PDB_NAME): TARGET is compiled with CodeView
+# debug information and, when it links, writes PDB_NAME beside its binary. The
+# binary names the PDB without a folder, and neither file holds the folder the
+# build ran in: compile paths are relative, and the linker roots them at a
+# fixed folder.
+set(VISTREL_PDB_SOURCE_ROOT "C:\\vistrel" CACHE STRING
+    "The folder a PDB names as the root of the sources")
+function(vistrel_codeview_symbols target pdb_name)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /Zi)
+    target_link_options(${target} PRIVATE /DEBUG /PDBALTPATH:%_PDB%)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE
+    -g -gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "OBJECT_LIBRARY")
+    return()
+  endif()
+  file(RELATIVE_PATH pdb ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${pdb_name})
+  target_link_options(${target} PRIVATE
+    -Wl,--pdb=${pdb} -Wl,-Xlink=-pdbaltpath:%_PDB%
+    "-Wl,-Xlink=-pdbsourcepath:${VISTREL_PDB_SOURCE_ROOT}")
+endfunction()

@@ -1,13 +1,4 @@
-# Cross-builds for 32-bit Windows with MinGW-w64 (the posix-thread variant,
-# whose C++ library has std::mutex and std::thread, which GoogleTest needs).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-builds for 32-bit Windows with clang 16 and MinGW-w64 (cmake/MingwClang.cmake).
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(vistrel_mingw_triple i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/MingwClang.cmake)

@@ -3,6 +3,9 @@
 // from its own folder and makes every call through the interface header the
 // way a Microsoft-built host does: seven entries (__thiscall on x86, the one
 // x64 convention there), `delete` through the scalar deleting destructor.
+// Built with VISTREL_LINKED_BY_IMPORT, it is linked against Microsoft's import
+// library Vistrel.lib instead and calls CreateConverterObject directly, so
+// the loader brings the DLL in before the host starts.
 // Prints one line per check and "N passed, M failed"; exits with 0 only when
 // every check passed.
 #include <d3d10.h>
@@ -188,6 +191,7 @@ uint32_t TopLeftPixel(const Scene& scene) {
   return pixel;
 }
 
+#if !defined(VISTREL_LINKED_BY_IMPORT)
 // Loads Vistrel.dll from this executable's folder.
 HMODULE LoadPlugin() {
   WCHAR path[MAX_PATH + 16];
@@ -197,6 +201,7 @@ HMODULE LoadPlugin() {
   lstrcatW(path, L"Vistrel.dll");
   return LoadLibraryW(path);
 }
+#endif
 
 // The factory reached one way (`how`): refuses a null address, and creates
 // an object that `delete` destroys.
@@ -396,20 +401,37 @@ void CheckDeleteFrees(CreateConverterObjectFunction create) {
         static_cast<unsigned long>(kMemoryGrowthLimit));
 }
 
-void RunChecks() {
+#if defined(VISTREL_LINKED_BY_IMPORT)
+// The factory as the import library resolved it.
+CreateConverterObjectFunction FindFactory() {
+  Check(GetModuleHandleW(L"Vistrel.dll") != nullptr, "the loader brought in Vistrel.dll");
+  CreateConverterObjectFunction create = &CreateConverterObject;
+  CheckFactory(create, "through Vistrel.lib");
+  return create;
+}
+#else
+// The factory by name and as ordinal 1, as a host that loads the DLL finds it.
+CreateConverterObjectFunction FindFactory() {
   HMODULE library = LoadPlugin();
   DWORD error = library ? 0 : GetLastError();
-  if (!Check(library != nullptr, "LoadLibraryW loads Vistrel.dll (error %lu)", error)) return;
+  if (!Check(library != nullptr, "LoadLibraryW loads Vistrel.dll (error %lu)", error)) return nullptr;
   FARPROC byName = GetProcAddress(library, "CreateConverterObject");
   FARPROC byOrdinal = GetProcAddress(library, MAKEINTRESOURCEA(1));
   Check(byName != nullptr, "CreateConverterObject is exported by name");
   Check(byOrdinal != nullptr && byOrdinal == byName, "ordinal 1 is CreateConverterObject");
-  if (!byName) return;
+  if (!byName) return nullptr;
   CreateConverterObjectFunction create = reinterpret_cast<CreateConverterObjectFunction>(byName);
 
   CheckFactory(create, "by name");
   if (byOrdinal)
     CheckFactory(reinterpret_cast<CreateConverterObjectFunction>(byOrdinal), "as ordinal 1");
+  return create;
+}
+#endif
+
+void RunChecks() {
+  CreateConverterObjectFunction create = FindFactory();
+  if (!create) return;
 
   Scene scene;
   HRESULT hr = CreateScene(&scene);

@@ -38,7 +38,9 @@ struct SystemHandleEntry {
 };
 
 inline int64_t CountOwnHandles() {
-  constexpr auto kSystemExtendedHandleInformation = static_cast<SYSTEM_INFORMATION_CLASS>(64);
+  // Not a named value of the enumeration; clang refuses it in a constant.
+  const ULONG extendedHandleInformation = 64;
+  const auto kSystemExtendedHandleInformation = static_cast<SYSTEM_INFORMATION_CLASS>(extendedHandleInformation);
   constexpr auto kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
   std::vector<uint8_t> table(1 << 16);
   NTSTATUS status;
