@@ -1,51 +1,69 @@
 #!/usr/bin/env bash
 # Makes the release package Vistrel-<version>-win32.zip: builds both
 # architectures (release, without tests and benchmarks) in folders of their
-# own, installs both into one folder (x86/, x64/, include/), adds README.txt
-# and SHA256SUMS, zips it and prints the zip's path.
-# Usage: scripts/package.sh [OUTPUT_DIR]        (default: build-package/)
+# own, installs both into one folder (x86/, x64/, include/, cmake/), adds
+# README.txt and SHA256SUMS, zips it and prints the zip's path. The version is
+# that of project() in CMakeLists.txt, as the builds' CMake package has it.
+# Usage: scripts/package.sh [--from-builds X86_BUILD X64_BUILD] [OUTPUT_DIR]
+#   (default OUTPUT_DIR: build-package/)
 # The builds go to build-package-x86/ and build-package-x64/, or to
 # <dir>-x86/ and <dir>-x64/ with VISTREL_PACKAGE_BUILD_DIR=<dir>.
+# --from-builds packages two existing release builds instead of building.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-output="$(realpath -m "${1:-$root/build-package}")"
-builds="$(realpath -m "${VISTREL_PACKAGE_BUILD_DIR:-$root/build-package}")"
-build32="$builds-x86"
-build64="$builds-x64"
-
-version="$(sed -n 's/^project(Vistrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
-if [ -z "$version" ]; then
-  echo "package.sh: no version found in the project() line of CMakeLists.txt" >&2
-  exit 1
+build32=""
+build64=""
+if [ "${1:-}" = --from-builds ]; then
+  [ $# -ge 3 ] || { echo "package.sh: --from-builds needs the x86 and the x64 build folder" >&2; exit 1; }
+  build32="$(realpath "$2")"
+  build64="$(realpath "$3")"
+  shift 3
 fi
-name="Vistrel-$version-win32"
+output="$(realpath -m "${1:-$root/build-package}")"
 
-# The builds report on stderr; stdout carries only the zip's path.
-release=(-DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF)
-VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$build32" "$root/scripts/build.sh" "${release[@]}" >&2
-# The shaders ran through this build's Wine; its server is not needed anymore.
-WINEPREFIX="$build32/wineprefix" wineserver -k 2>/dev/null || true
-# Shader byte code is the same for both: the 64-bit build takes these files.
-VISTREL_ARCH=x64 VISTREL_BUILD_DIR="$build64" "$root/scripts/build.sh" "${release[@]}" \
-  -DVISTREL_PREBUILT_SHADER_DIR="$build32/bin" >&2
+if [ -z "$build32" ]; then
+  builds="$(realpath -m "${VISTREL_PACKAGE_BUILD_DIR:-$root/build-package}")"
+  build32="$builds-x86"
+  build64="$builds-x64"
+  # The builds report on stderr; stdout carries only the zip's path.
+  release=(-DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF)
+  VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$build32" "$root/scripts/build.sh" "${release[@]}" >&2
+  # The shaders ran through this build's Wine; its server is not needed anymore.
+  WINEPREFIX="$build32/wineprefix" wineserver -k 2>/dev/null || true
+  # Shader byte code is the same for both: the 64-bit build takes these files.
+  VISTREL_ARCH=x64 VISTREL_BUILD_DIR="$build64" "$root/scripts/build.sh" "${release[@]}" \
+    -DVISTREL_PREBUILT_SHADER_DIR="$build32/bin" >&2
+fi
 
 staging="$(mktemp -d)"
 trap 'rm -rf "$staging"' EXIT
+cmake --install "$build32" --prefix "$staging/install" >/dev/null
+cmake --install "$build64" --prefix "$staging/install" >/dev/null
+version="$(sed -n 's/^set(PACKAGE_VERSION "\([0-9.]*\)")$/\1/p' "$staging/install/cmake/VistrelConfigVersion.cmake")"
+if [ -z "$version" ]; then
+  echo "package.sh: the builds' CMake package names no version" >&2
+  exit 1
+fi
+name="Vistrel-$version-win32"
 package="$staging/$name"
-cmake --install "$build32" --prefix "$package" >/dev/null
-cmake --install "$build64" --prefix "$package" >/dev/null
+mv "$staging/install" "$package"
 
 cat > "$package/README.txt" <<EOF
 Vistrel $version, a rendering plug-in for Direct3D 10 hosts on Windows
 
-x86/bin/      the 32-bit build: Vistrel.dll, GeneralVertexShader.cso,
-              GeneralPixelShader.cso and vistrel-view.exe, the reference host
+x86/bin/      the 32-bit build: Vistrel.dll, its symbols Vistrel.pdb,
+              GeneralVertexShader.cso, GeneralPixelShader.cso and
+              vistrel-view.exe, the reference host
 x64/bin/      the same for 64-bit hosts
 x86/lib/, x64/lib/
-              Vistrel.dll.a, an import library for linking against the DLL
-              with MinGW-w64 instead of loading it with LoadLibrary
+              import libraries, for linking against the DLL instead of
+              loading it with LoadLibrary: Vistrel.lib for Microsoft's
+              linker (and lld-link), Vistrel.dll.a for MinGW-w64's
 include/      RenderingPipelinePlugin.h, the interface for developers of a
               host; it documents every operation
+cmake/        the CMake package: find_package(Vistrel $version CONFIG REQUIRED)
+              with this folder's parent in CMAKE_PREFIX_PATH gives the
+              target Vistrel::Vistrel and vistrel_copy_runtime(<target>)
 SHA256SUMS    the SHA-256 sum of every other file (sha256sum -c SHA256SUMS,
               or certutil -hashfile FILE SHA256 on Windows)
 
@@ -60,8 +78,12 @@ Copy three files into the folder that holds the host's executable (.exe):
 
 The DLL must match the host's bitness: a 32-bit program cannot load a
 64-bit DLL, nor the other way round. The plug-in reads both .cso files from
-the host executable's folder each time the host initialises it. It needs
-no other DLL than Windows' own (Direct3D 10 among them).
+the host executable's folder each time the host initialises it. It imports
+nothing but KERNEL32.dll and msvcrt.dll, both part of Windows; it does not
+load Direct3D itself, but draws with the device the host hands it.
+Vistrel.pdb need not be installed; keep it to read crash dumps and to debug
+the plug-in in Visual Studio or WinDbg, which find it beside the DLL or
+through the symbol path.
 
 Telling the host's bitness
 --------------------------

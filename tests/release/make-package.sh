@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
-# Makes the release package with scripts/package.sh into SCRATCH_DIR, with
-# its builds in SCRATCH_DIR too; leaves only the zip behind.
-# Usage: make-package.sh SOURCE_DIR SCRATCH_DIR
+# Makes the release package with scripts/package.sh from the suite's own two
+# builds into SCRATCH_DIR; x86.reproducible_build proves their shipped files
+# the same as a release build's.
+# Usage: make-package.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD
 set -euo pipefail
 source_dir="$1"
 scratch="$2"
-clean_up() {
-  WINEPREFIX="$scratch/build-x86/wineprefix" wineserver -k 2>/dev/null || true
-  rm -rf "$scratch/build-x86" "$scratch/build-x64"
-}
-trap clean_up EXIT
 rm -rf "$scratch"
-VISTREL_PACKAGE_BUILD_DIR="$scratch/build" "$source_dir/scripts/package.sh" "$scratch"
+"$source_dir/scripts/package.sh" --from-builds "$3" "$4" "$scratch"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a release package: exactly the expected files, every one of them in
-# SHA256SUMS with the right sum, each architecture's programs and import
-# library in its own folder, and the interface header of the sources.
+# SHA256SUMS with the right sum, each architecture's programs, symbols and
+# import libraries in its own folder, the CMake package, and the interface
+# header of the sources.
 # Usage: package-contents.sh PACKAGE_ZIP SOURCE_HEADER
 set -euo pipefail
 zip="$1"
@@ -15,10 +16,11 @@ status=0
 fail() { echo "$*" >&2; status=1; }
 
 expected_files() {
-  printf '%s\n' README.txt SHA256SUMS include/RenderingPipelinePlugin.h
+  printf '%s\n' README.txt SHA256SUMS include/RenderingPipelinePlugin.h \
+    cmake/VistrelConfig.cmake cmake/VistrelConfigVersion.cmake
   for arch in x86 x64; do
     printf "$arch/%s\n" bin/GeneralPixelShader.cso bin/GeneralVertexShader.cso bin/Vistrel.dll \
-      bin/vistrel-view.exe lib/Vistrel.dll.a
+      bin/Vistrel.pdb bin/vistrel-view.exe lib/Vistrel.dll.a lib/Vistrel.lib
   done
 }
 files_in() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
@@ -41,15 +43,25 @@ pe_machine() {
 }
 for arch in x86 x64; do
   case "$arch" in
-    x86) machine=014c; objdump=i686-w64-mingw32-objdump; format=pe-i386 ;;
-    x64) machine=8664; objdump=x86_64-w64-mingw32-objdump; format=pe-x86-64 ;;
+    x86) machine=014c; objdump=i686-w64-mingw32-objdump; format=i386
+         msvc_symbols="_CreateConverterObject __imp__CreateConverterObject" ;;
+    x64) machine=8664; objdump=x86_64-w64-mingw32-objdump; format=x86-64
+         msvc_symbols="CreateConverterObject __imp_CreateConverterObject" ;;
   esac
   for program in Vistrel.dll vistrel-view.exe; do
     found="$(pe_machine "$package/$arch/bin/$program" || true)"
     [ "$found" = "$machine" ] || fail "$arch/bin/$program: machine $found, expected $machine"
   done
-  formats="$("$objdump" -f "$package/$arch/lib/Vistrel.dll.a" 2>&1 | sed -n 's/.*file format //p' | sort -u || true)"
+  # Its members are objects (pe-) and import descriptors (pei-) of one machine.
+  formats="$("$objdump" -f "$package/$arch/lib/Vistrel.dll.a" 2>&1 | sed -n 's/.*file format pei*-//p' | sort -u || true)"
   [ "$formats" = "$format" ] || fail "$arch/lib/Vistrel.dll.a: object format ${formats:-unreadable}, expected $format"
+  # Microsoft's import library: the import of this architecture's name (the
+  # 32-bit C name has a leading underscore).
+  symbols="$(llvm-nm-16 "$package/$arch/lib/Vistrel.lib" 2>&1 | sed -n 's/^ *[0-9a-f]* T //p' | sort | tr '\n' ' ')"
+  [ "$symbols" = "$msvc_symbols " ] || fail "$arch/lib/Vistrel.lib defines ${symbols:-nothing readable}, expected $msvc_symbols"
+  # The PDB belongs to the DLL beside it.
+  [ "$(llvm-readobj-16 --coff-debug-directory "$package/$arch/bin/Vistrel.dll" | sed -n 's/^ *PDBFileName: //p')" = Vistrel.pdb ] \
+    || fail "$arch/bin/Vistrel.dll does not name Vistrel.pdb"
 done
 
 # The README tells hosts the shader files are the same for both.

@@ -1,75 +1,52 @@
 #!/usr/bin/env bash
-# Proves the build reproducible: two copies of the sources, at paths of
-# different lengths, each build the shipped files for both architectures in a
-# build folder inside the copy, and both must install the same bytes. The
-# 32-bit builds compile the shaders under Wine, each in its own prefix; the
-# 64-bit builds take their own tree's shader files.
-# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR
+# Proves the build reproducible: the files this suite's own builds ship (both
+# architectures, installed) must equal, byte for byte, those of one more
+# build of a copy of the sources at a path of another length, made the way
+# users make a release (scripts/build.sh, without tests and benchmarks). The
+# new 32-bit build compiles the shaders in the suite's Wine prefix, which
+# saves making a prefix; the new 64-bit build takes its shader files, as the
+# suite's does.
+# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD
 set -euo pipefail
 source_dir="$1"
 scratch="$2"
-trees=("$scratch/a" "$scratch/bbbbbbbbbbbbbbbb")
-shipped=(Vistrel.dll GeneralVertexShader.cso GeneralPixelShader.cso vistrel-view.exe)
+suite_x86="$3"
+suite_x64="$4"
+# Longer than the sources' path, which holds the scratch folder.
+tree="$scratch/sources-copied-to-a-longer-path"
+shipped=(Vistrel.dll Vistrel.pdb GeneralVertexShader.cso GeneralPixelShader.cso vistrel-view.exe)
 
-clean_up() {
-  for tree in "${trees[@]}"; do
-    [ -d "$tree/build-x86/wineprefix" ] || continue
-    WINEPREFIX="$tree/build-x86/wineprefix" wineserver -k 2>/dev/null || true
-    WINEPREFIX="$tree/build-x86/wineprefix" wineserver -w 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap clean_up EXIT
 rm -rf "$scratch"
-mkdir -p "$scratch"
+mkdir -p "$tree"
+trap 'rm -rf "$scratch"' EXIT
+cmake --install "$suite_x86" --prefix "$scratch/suite" >/dev/null
+cmake --install "$suite_x64" --prefix "$scratch/suite" >/dev/null
 
-# build_tree TREE: copies what a build of the shipped targets reads (no
-# tests, no benchmarks), builds both architectures and installs them into
-# TREE/install.
-build_tree() {
-  local tree="$1"
-  mkdir -p "$tree"
-  (cd "$source_dir" && cp -R CMakeLists.txt cmake include resources scripts shaders src tools "$tree/")
-  build_arch "$tree" x86
-  build_arch "$tree" x64 -DVISTREL_PREBUILT_SHADER_DIR="$tree/build-x86/bin"
-}
-
+(cd "$source_dir" && cp -R CMakeLists.txt cmake include resources scripts shaders src tools "$tree/")
 build_arch() {
-  local tree="$1" arch="$2"
-  shift 2
-  local build="$tree/build-$arch"
-  # The tree's own build script, so that the build is the one users run.
-  VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$build" "$tree/scripts/build.sh" \
+  local arch="$1"
+  shift
+  VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$tree/build-$arch" "$tree/scripts/build.sh" \
     -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF "$@"
-  cmake --install "$build" --prefix "$tree/install"
+  cmake --install "$tree/build-$arch" --prefix "$scratch/copy" >/dev/null
 }
+if ! log="$(build_arch x86 -DVISTREL_WINEPREFIX="$(sed -n 's/^VISTREL_WINEPREFIX:PATH=//p' "$suite_x86/CMakeCache.txt")" 2>&1 &&
+            build_arch x64 -DVISTREL_PREBUILT_SHADER_DIR="$tree/build-x86/bin" 2>&1)"; then
+  echo "building the copy failed:" >&2
+  echo "$log" >&2
+  exit 1
+fi
 
-# The two trees build side by side: while one waits on Wine making its
-# prefix, the other compiles.
-pids=()
-for tree in "${trees[@]}"; do
-  build_tree "$tree" > "$tree.log" 2>&1 &
-  pids+=($!)
-done
-built=1
-for i in "${!trees[@]}"; do
-  wait "${pids[$i]}" && continue
-  echo "building ${trees[$i]} failed:" >&2
-  cat "${trees[$i]}.log" >&2
-  built=0
-done
-[ "$built" -eq 1 ] || exit 1
-
-first="${trees[0]}/install"
-second="${trees[1]}/install"
+first="$scratch/suite"
+second="$scratch/copy"
 status=0
 for arch in x86 x64; do
   for file in "${shipped[@]}"; do
     [ -f "$first/$arch/bin/$file" ] || { echo "missing: $arch/bin/$file" >&2; status=1; }
   done
 done
-# Every installed file, not only the four: the import library and the header
-# ship in the package too.
+# Every installed file: the import libraries, the CMake package and the
+# header ship too.
 if ! diff <(cd "$first" && find . -type f | sort) <(cd "$second" && find . -type f | sort) >&2; then
   echo "the two builds installed different files" >&2
   status=1
@@ -101,5 +78,5 @@ for arch in x86 x64; do
   export_time="$("$objdump" -p "$first/$arch/bin/Vistrel.dll" | sed -n 's/^Time\/Date stamp[[:space:]]*//p' || true)"
   [ "$export_time" = 0 ] || { echo "link time in the export table of $arch/bin/Vistrel.dll: ${export_time:-none found}" >&2; status=1; }
 done
-[ "$status" -eq 0 ] && echo "the two builds are byte-identical and hold no link time"
+[ "$status" -eq 0 ] && echo "the suite's builds and a build from a copy at another path are byte-identical and hold no link time"
 exit "$status"
