@@ -35,6 +35,13 @@ else()
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   # __DATE__ and __TIME__ would put the time of the build in: an error.
   target_compile_options(vistrel_flags INTERFACE -Wdate-time)
+  # Whole-program optimisation in one module: ThinLTO would rename the locals
+  # it promotes by a hash of each module, which holds the source's path.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    foreach(language C CXX)
+      set(CMAKE_${language}_COMPILE_OPTIONS_IPO -flto=full)
+    endforeach()
+  endif()
 endif()
 
 # vistrel_codeview_symbols(TARGET PDB_NAME): TARGET is compiled with CodeView
