@@ -2,15 +2,18 @@
 # Checks that Vistrel.pdb, beside Vistrel.dll, is the DLL's: the DLL names
 # it without a folder, with the PDB's own GUID and age, and carries no DWARF
 # of its own; and that with it llvm-symbolizer turns the export and every
-# entry of the plug-in object's table of virtual functions, read from the
-# DLL's bytes, into the function's name and the line of the source that
-# defines it. Neither file may name the folders the build ran in.
-# Usage: pdb-symbols.sh DLL SOURCE_DIR BUILD_DIR PDB_SOURCE_ROOT
+# entry of the plug-in object's table of virtual functions, as a host finds
+# them in the loaded DLL, into the function's name and the line of the source
+# that defines it. Neither file may name the folders the build ran in.
+# Usage: pdb-symbols.sh DLL SOURCE_DIR BUILD_DIR PDB_SOURCE_ROOT WINE_RUN ENTRY_ADDRESSES_EXE
 set -euo pipefail
 dll="$1"
 source_dir="$2"
 build_dir="$3"
 pdb_root="$4"
+addresses_file="$(mktemp)"
+trap 'rm -f "$addresses_file"' EXIT
+(cd "$(dirname "$6")" && "$5" "$6") >"$addresses_file"
 pdb="$(dirname "$dll")/Vistrel.pdb"
 status=0
 fail() { echo "$*" >&2; status=1; }
@@ -66,33 +69,14 @@ symbolize() {
   esac
 }
 
-image_base="$(llvm-readobj-16 --file-headers "$dll" | sed -n 's/^ *ImageBase: //p')"
-export_rva="$(llvm-readobj-16 --coff-exports "$dll" | sed -n 's/^ *RVA: //p')"
-symbolize "$(printf '0x%x' $((image_base + export_rva)))" CreateConverterObject "int CreateConverterObject("
-
-# The object's table, found by its public symbol, holds (after the offset to
-# the top and the type information) the seven entries the host calls.
-case "$(llvm-readobj-16 --file-headers "$dll" | sed -n 's/^ *Format: //p')" in
-  COFF-i386) word=4 ;;
-  *) word=8 ;;
-esac
-table="$(llvm-pdbutil-16 dump --publics "$pdb" | grep -A1 '`_*ZTVN7vistrel7VistrelE`' | sed -n 's/.*addr = \([0-9]*\):\([0-9]*\).*/\1 \2/p')"
-[ -n "$table" ] || { fail "no public symbol for the object's table of virtual functions"; exit 1; }
-read -r section offset <<<"$table"
-section=$((10#$section))
-offset=$((10#$offset))
-sections="$(llvm-readobj-16 --sections "$dll")"
-section_rva="$(sed -n 's/^ *VirtualAddress: //p' <<<"$sections" | sed -n "${section}p")"
-section_file="$(sed -n 's/^ *PointerToRawData: //p' <<<"$sections" | sed -n "${section}p")"
-[ -n "$section_rva" ] && [ -n "$section_file" ] || { fail "no section $section in the DLL"; exit 1; }
-# Seven little-endian words, read from the DLL file; each holds the address
-# of its function at the DLL's preferred base.
-read -r -a bytes < <(od -An -v -tx1 -j $((section_file + offset + 2 * word)) -N $((7 * word)) "$dll" | tr -s '\n ' '  '; echo)
+# The addresses a host calls, as EntryAddresses.exe found them in the loaded
+# DLL: the export, then the seven entries of an object's table.
+mapfile -t addresses < <(tr -d '\r' <"$addresses_file" | sed -n 's/^\(export\|entry\) //p')
+[ "${#addresses[@]}" -eq 8 ] || { fail "expected 8 addresses, got ${#addresses[@]}: $(cat "$addresses_file")"; exit 1; }
+symbolize "${addresses[0]}" CreateConverterObject "int CreateConverterObject("
 methods=(ReservedA Initialize Render ReservedB SetViewParams SetImageSize ScalarDeletingDestructor)
 for slot in "${!methods[@]}"; do
-  address=""
-  for ((i = (slot + 1) * word - 1; i >= slot * word; i--)); do address+="${bytes[$i]}"; done
-  symbolize "0x$address" "vistrel::Vistrel::${methods[$slot]}" "Vistrel::${methods[$slot]}("
+  symbolize "${addresses[$((slot + 1))]}" "vistrel::Vistrel::${methods[$slot]}" "Vistrel::${methods[$slot]}("
 done
 [ "$status" -eq 0 ] && echo "Vistrel.pdb matches Vistrel.dll and names every entry's source line"
 exit "$status"
