@@ -123,8 +123,9 @@ inline void DestroyRenderingPipelinePlugin(IRenderingPipelinePlugin* plugin) {
 // plug-in object and stores its address in *out: returns 1 on success, or 0
 // (with *out unchanged) when `out` is null or memory runs out. The caller
 // owns the object and destroys it with DestroyRenderingPipelinePlugin. A host
-// linked with the import library (Vistrel.dll.a) calls it by this
-// declaration; Vistrel.dll must still lie beside the host's executable.
+// linked with an import library (Vistrel.lib for Microsoft's linker,
+// Vistrel.dll.a for MinGW's) calls it by this declaration; Vistrel.dll must
+// still lie beside the host's executable.
 extern "C" int CreateConverterObject(IRenderingPipelinePlugin** out);
 
 // The export's type, for GetProcAddress. Convert GetProcAddress's result
