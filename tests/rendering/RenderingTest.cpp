@@ -2,6 +2,11 @@
 
 namespace vistrel_test {
 
+ComPtr<ID3D10Device> RenderingTest::CreateDevice() {
+  static const ComPtr<ID3D10Device> shared = CreateHardwareDevice();
+  return shared;
+}
+
 void RenderingTest::SetUp() {
   device_ = CreateDevice();
   sampler_ = CreatePointSampler(device_.Get());
@@ -9,6 +14,16 @@ void RenderingTest::SetUp() {
   plugin_ = library_->Create();
   ASSERT_EQ(plugin_->Initialize(device_.Get()), S_OK)
       << "are GeneralVertexShader.cso and GeneralPixelShader.cso beside the test program?";
+}
+
+// The plug-in and its library go before the device, whose bindings are then
+// cleared: the next test's device holds nothing of this one's.
+void RenderingTest::TearDown() {
+  plugin_.reset();
+  library_.reset();
+  sampler_.Reset();
+  if (device_) device_->ClearState();
+  device_.Reset();
 }
 
 Frame RenderingTest::Render(IRenderingPipelinePlugin& plugin, const SourceImage& source, const RenderTarget& target) {

@@ -15,9 +15,12 @@ namespace vistrel_test {
 class RenderingTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
 
-  // The host's device; a fixture may hand the plug-in another kind.
-  virtual ComPtr<ID3D10Device> CreateDevice() { return CreateHardwareDevice(); }
+  // The host's device; a fixture may hand the plug-in another kind. Making a
+  // device costs about half a second under Wine's OpenGL renderer, so the
+  // tests share one, which TearDown returns to its initial state.
+  virtual ComPtr<ID3D10Device> CreateDevice();
 
   // Renders one frame of `source` into `target` and reads it back.
   Frame Render(IRenderingPipelinePlugin& plugin, const SourceImage& source, const RenderTarget& target);
