@@ -76,6 +76,14 @@ Options ParseCommandLine(int argc, const wchar_t* const* argv) {
       options.help = true;
       return options;
     }
+    if (argument == L"--stored-values") {
+      options.filtering = Filtering::kStoredValues;
+      continue;
+    }
+    if (argument == L"--pixel-view") {
+      options.pixelView = true;
+      continue;
+    }
     if (argument.size() > 1 && argument[0] == L'-') {
       if (argument != L"--out" && argument != L"--size" && argument != L"--zoom" && argument != L"--drag" &&
           argument != L"--plugin") {
@@ -104,6 +112,7 @@ const wchar_t* UsageText() {
                     [--drag X0,Y0,X1,Y1] [--plugin DLL]
 
 Shows a PNG, JPEG or BMP image through the Vistrel rendering plug-in.
+Translucent images are shown over black.
 
 Without --out it opens a window: drag with the left mouse button to pan, turn
 the wheel to zoom, Home returns to zoom 1, Esc closes. With --out it renders
@@ -118,6 +127,15 @@ one frame offscreen and writes it to a PNG file.
                       X0,Y0 to X1,Y1 (target pixels) before the frame is saved
   --plugin DLL        the plug-in library (default: Vistrel.dll beside this
                       program)
+  --stored-values     filter and blend the image's stored 8-bit values as they
+                      are, instead of the light they encode as sRGB (the
+                      default, which keeps fine bright detail from darkening
+                      when zoomed out): for images whose values are data, not
+                      colours (masks, height or normal maps), or to compare
+                      with hosts that do not filter in linear light
+  --pixel-view        nearest-texel magnification, to look at single pixels
+                      when zoomed in; zooming out stays smooth. P in the
+                      window switches it on and off
   --help              print this text
 
 The plug-in reads its shader files GeneralVertexShader.cso and

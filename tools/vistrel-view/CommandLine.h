@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Filtering.h"
+
 namespace vistrel_view {
 
 // The zoom the viewer lets its user ask for, on the command line and with the
@@ -31,6 +33,8 @@ struct Options {
   float zoom = 1.0f;
   bool hasDrag = false;
   CursorDrag drag = {};
+  Filtering filtering = Filtering::kLinearLight;  // --stored-values: kStoredValues
+  bool pixelView = false;                          // nearest-texel magnification
 };
 
 // Parses argv[1..argc-1]; throws Failure(kExitBadOptions) on anything wrong.

@@ -1,57 +1,95 @@
 #include "DeviceScene.h"
 
 #include <string>
+#include <vector>
 
 #include "Failure.h"
+#include "MipChain.h"
 
 namespace vistrel_view {
 namespace {
 
-void CreateSourceTexture(const Image& image, Scene& scene) {
+// 8-bit RGBA, in the terms that the filtering takes the values in.
+DXGI_FORMAT Rgba8Format(Filtering filtering) {
+  return filtering == Filtering::kLinearLight ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM;
+}
+
+// Mip levels made on the CPU and passed as initial data: GenerateMips would
+// need a render-target texture, and Wine's drifts upwards by about half a
+// unit per level.
+void CreateSourceTexture(Image& image, Filtering filtering, Scene& scene) {
   if (image.width > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION || image.height > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION) {
     throw Failure{kExitBadImage, L"the image is " + std::to_wstring(image.width) + L"x" +
                                      std::to_wstring(image.height) +
                                      L" pixels; Direct3D 10 textures have at most 8192 a side"};
   }
+  // The lower levels average the straight-alpha top before it is premultiplied.
+  const MipChain chain = BuildLowerMipLevels(image, filtering);
+  PremultiplyAlpha(image, filtering);
+  std::vector<D3D10_SUBRESOURCE_DATA> levels;
+  levels.push_back({image.rgba.data(), image.width * 4, 0});
+  for (const MipChain::Level& level : chain.levels) levels.push_back({&chain.rgba[level.offset], level.width * 4, 0});
+
   D3D10_TEXTURE2D_DESC desc = {};
   desc.Width = image.width;
   desc.Height = image.height;
-  desc.MipLevels = 1;
+  desc.MipLevels = static_cast<UINT>(levels.size());
   desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.Format = Rgba8Format(filtering);
   desc.SampleDesc.Count = 1;
   desc.Usage = D3D10_USAGE_IMMUTABLE;
   desc.BindFlags = D3D10_BIND_SHADER_RESOURCE;
-  D3D10_SUBRESOURCE_DATA data = {};
-  data.pSysMem = image.rgba.data();
-  data.SysMemPitch = image.width * 4;
-  ThrowIfFailed(scene.device->CreateTexture2D(&desc, &data, &scene.sourceTexture), kExitNoDevice,
+  ThrowIfFailed(scene.device->CreateTexture2D(&desc, levels.data(), &scene.sourceTexture), kExitNoDevice,
                 L"cannot create the source texture");
   ThrowIfFailed(scene.device->CreateShaderResourceView(scene.sourceTexture.Get(), nullptr, &scene.sourceView),
                 kExitNoDevice, L"cannot create the source texture's view");
 }
 
-void CreateSampler(Scene& scene) {
+// No anisotropic filtering: Mesa's blurs even at zoom 1.
+Microsoft::WRL::ComPtr<ID3D10SamplerState> CreateSampler(ID3D10Device* device, D3D10_FILTER filter) {
   D3D10_SAMPLER_DESC desc = {};
-  desc.Filter = D3D10_FILTER_MIN_MAG_MIP_LINEAR;
+  desc.Filter = filter;
   desc.AddressU = D3D10_TEXTURE_ADDRESS_CLAMP;
   desc.AddressV = D3D10_TEXTURE_ADDRESS_CLAMP;
   desc.AddressW = D3D10_TEXTURE_ADDRESS_CLAMP;
   desc.MaxAnisotropy = 1;
   desc.ComparisonFunc = D3D10_COMPARISON_NEVER;
   desc.MaxLOD = D3D10_FLOAT32_MAX;
-  ThrowIfFailed(scene.device->CreateSamplerState(&desc, &scene.sampler), kExitNoDevice,
-                L"cannot create the sampler");
+  Microsoft::WRL::ComPtr<ID3D10SamplerState> sampler;
+  ThrowIfFailed(device->CreateSamplerState(&desc, &sampler), kExitNoDevice, L"cannot create a sampler");
+  return sampler;
+}
+
+// Source colour premultiplied, so: result = source + (1 - source alpha) * frame,
+// for the alpha too (the frame's stays 1).
+void CreateBlendState(Scene& scene) {
+  D3D10_BLEND_DESC desc = {};
+  desc.BlendEnable[0] = TRUE;
+  desc.SrcBlend = D3D10_BLEND_ONE;
+  desc.DestBlend = D3D10_BLEND_INV_SRC_ALPHA;
+  desc.BlendOp = D3D10_BLEND_OP_ADD;
+  desc.SrcBlendAlpha = D3D10_BLEND_ONE;
+  desc.DestBlendAlpha = D3D10_BLEND_INV_SRC_ALPHA;
+  desc.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+  desc.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_ALL;
+  ThrowIfFailed(scene.device->CreateBlendState(&desc, &scene.blend), kExitNoDevice, L"cannot create the blend state");
 }
 
 }  // namespace
 
-Scene CreateScene(const Image& image) {
+Scene CreateScene(Image image, Filtering filtering) {
   Scene scene;
   ThrowIfFailed(D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &scene.device),
                 kExitNoDevice, L"no Direct3D 10 hardware device (under Wine it needs an X display)");
-  CreateSourceTexture(image, scene);
-  CreateSampler(scene);
+  scene.imageWidth = image.width;
+  scene.imageHeight = image.height;
+  CreateSourceTexture(image, filtering, scene);
+  scene.smoothSampler = CreateSampler(scene.device.Get(), D3D10_FILTER_MIN_MAG_MIP_LINEAR);
+  // Not MIN_LINEAR_MAG_MIP_POINT: that would change how mip levels are
+  // picked when zoomed out too.
+  scene.pixelSampler = CreateSampler(scene.device.Get(), D3D10_FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR);
+  CreateBlendState(scene);
+  scene.targetFormat = Rgba8Format(filtering);
   return scene;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "CommandLine.h"
 #include "DeviceScene.h"
@@ -32,13 +33,13 @@ class ComApartment {
 
 void Run(const Options& options) {
   const ComApartment com;
-  const Image image = LoadImageFile(options.imagePath);
+  Image image = LoadImageFile(options.imagePath);
   // The library outlives everything below; the plug-in object goes first, while
   // the device objects it holds are still alive.
   const PluginModule library(options.pluginPath);
-  const Scene scene = CreateScene(image);
+  const Scene scene = CreateScene(std::move(image), options.filtering);  // the texture keeps the pixels
   const PluginObject plugin = library.CreateObject();
-  InitializePlugin(*plugin, scene, image, options.zoom);
+  InitializePlugin(*plugin, scene, options.zoom);
   if (options.outputPath.empty()) {
     RunWindow(*plugin, scene, options);
   } else {

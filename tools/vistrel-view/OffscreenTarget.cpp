@@ -8,13 +8,13 @@ using Microsoft::WRL::ComPtr;
 
 namespace vistrel_view {
 
-RenderTarget CreateOffscreenTarget(ID3D10Device* device, uint32_t width, uint32_t height) {
+RenderTarget CreateOffscreenTarget(ID3D10Device* device, uint32_t width, uint32_t height, DXGI_FORMAT format) {
   D3D10_TEXTURE2D_DESC desc = {};
   desc.Width = width;
   desc.Height = height;
   desc.MipLevels = 1;
   desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.Format = format;
   desc.SampleDesc.Count = 1;
   desc.Usage = D3D10_USAGE_DEFAULT;
   desc.BindFlags = D3D10_BIND_RENDER_TARGET;

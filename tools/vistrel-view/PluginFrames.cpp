@@ -5,8 +5,8 @@
 
 namespace vistrel_view {
 
-void InitializePlugin(IRenderingPipelinePlugin& plugin, const Scene& scene, const Image& image, float zoom) {
-  plugin.SetImageSize(image.width, image.height);
+void InitializePlugin(IRenderingPipelinePlugin& plugin, const Scene& scene, float zoom) {
+  plugin.SetImageSize(scene.imageWidth, scene.imageHeight);
   plugin.SetViewParams(zoom, 0, 0, 0, 0, 0.0f);
   const HRESULT hr = plugin.Initialize(scene.device.Get());
   if (FAILED(hr)) {
@@ -17,9 +17,13 @@ void InitializePlugin(IRenderingPipelinePlugin& plugin, const Scene& scene, cons
   }
 }
 
-void RenderFrame(IRenderingPipelinePlugin& plugin, const Scene& scene, const RenderTarget& target) {
-  const HRESULT hr = plugin.Render(scene.device.Get(), target.texture.Get(), scene.sourceView.Get(),
-                                   scene.sampler.Get(), target.view.Get(), 0, 0, 0, 0);
+void RenderFrame(IRenderingPipelinePlugin& plugin, const Scene& scene, const RenderTarget& target, bool pixelView) {
+  // The plug-in leaves the blend state to its host.
+  const FLOAT unusedFactor[4] = {};
+  scene.device->OMSetBlendState(scene.blend.Get(), unusedFactor, 0xFFFFFFFF);
+  ID3D10SamplerState* sampler = pixelView ? scene.pixelSampler.Get() : scene.smoothSampler.Get();
+  const HRESULT hr = plugin.Render(scene.device.Get(), target.texture.Get(), scene.sourceView.Get(), sampler,
+                                   target.view.Get(), 0, 0, 0, 0);
   ThrowIfFailed(hr, kExitRenderFailed, L"the plug-in's Render failed");
 }
 

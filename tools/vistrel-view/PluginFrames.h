@@ -4,16 +4,16 @@
 #include "DeviceScene.h"
 #include "RenderTarget.h"
 #include "RenderingPipelinePlugin.h"
-#include "WicImage.h"
 
 namespace vistrel_view {
 
 // Hands the image size and the zoom to `plugin`, then initialises it on the
 // scene's device. Throws Failure(kExitInitializeFailed).
-void InitializePlugin(IRenderingPipelinePlugin& plugin, const Scene& scene, const Image& image, float zoom);
+void InitializePlugin(IRenderingPipelinePlugin& plugin, const Scene& scene, float zoom);
 
-// One Render call drawing the scene's source into `target`.
-// Throws Failure(kExitRenderFailed).
-void RenderFrame(IRenderingPipelinePlugin& plugin, const Scene& scene, const RenderTarget& target);
+// Sets the scene's blend state, then one Render call draws the scene's source
+// into `target` (made in scene.targetFormat) with the smooth sampler, or with
+// the pixel view's. Throws Failure(kExitRenderFailed).
+void RenderFrame(IRenderingPipelinePlugin& plugin, const Scene& scene, const RenderTarget& target, bool pixelView);
 
 }  // namespace vistrel_view

@@ -6,7 +6,7 @@ using Microsoft::WRL::ComPtr;
 
 namespace vistrel_view {
 
-SwapChainTarget::SwapChainTarget(ID3D10Device* device, HWND window) : device_(device) {
+SwapChainTarget::SwapChainTarget(ID3D10Device* device, HWND window, DXGI_FORMAT format) : device_(device) {
   ComPtr<IDXGIDevice> dxgiDevice;
   ComPtr<IDXGIAdapter> adapter;
   ComPtr<IDXGIFactory> factory;
@@ -16,7 +16,7 @@ SwapChainTarget::SwapChainTarget(ID3D10Device* device, HWND window) : device_(de
   ThrowIfFailed(adapter->GetParent(IID_PPV_ARGS(&factory)), kExitNoDevice, what);
 
   DXGI_SWAP_CHAIN_DESC desc = {};
-  desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;  // width and height 0: the client area's
+  desc.BufferDesc.Format = format;  // width and height 0: the client area's
   desc.SampleDesc.Count = 1;
   desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
   desc.BufferCount = 1;

@@ -1,9 +1,9 @@
 // A window's DXGI swap chain and the render target of its back buffer.
 #pragma once
 
-#include <windows.h>
 #include <d3d10.h>
 #include <dxgi.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include <cstdint>
@@ -14,9 +14,9 @@ namespace vistrel_view {
 
 class SwapChainTarget {
  public:
-  // One R8G8B8A8 back buffer the size of the window's client area.
-  // Throws Failure(kExitNoDevice).
-  SwapChainTarget(ID3D10Device* device, HWND window);
+  // One back buffer in `format` (R8G8B8A8, _SRGB or not) the size of the
+  // window's client area. Throws Failure(kExitNoDevice).
+  SwapChainTarget(ID3D10Device* device, HWND window, DXGI_FORMAT format);
 
   // New buffers of the given size (not zero) and a new view.
   // Throws Failure(kExitNoDevice).

@@ -8,7 +8,8 @@
 
 namespace vistrel_view {
 
-// Pixels top row first, 4 bytes each in the order R, G, B, A.
+// Pixels top row first, 4 bytes each in the order R, G, B, A; alpha straight
+// (colour not premultiplied), as decoded.
 struct Image {
   uint32_t width = 0;
   uint32_t height = 0;

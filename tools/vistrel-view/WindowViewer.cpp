@@ -20,7 +20,7 @@ constexpr float kZoomStep = 1.25f;  // per wheel notch
 class WindowViewer {
  public:
   WindowViewer(IRenderingPipelinePlugin& plugin, const Scene& scene, const Options& options)
-      : plugin_(plugin), scene_(scene), options_(options), zoom_(options.zoom) {}
+      : plugin_(plugin), scene_(scene), options_(options), zoom_(options.zoom), pixelView_(options.pixelView) {}
 
   void Run();
 
@@ -37,6 +37,7 @@ class WindowViewer {
   const Scene& scene_;
   const Options& options_;
   float zoom_;
+  bool pixelView_;
   bool dragging_ = false;
   int cursorX_ = 0;
   int cursorY_ = 0;
@@ -49,7 +50,7 @@ class WindowViewer {
 void WindowViewer::Run() {
   CreateMainWindow();
   try {
-    target_ = std::make_unique<SwapChainTarget>(scene_.device.Get(), window_);
+    target_ = std::make_unique<SwapChainTarget>(scene_.device.Get(), window_, scene_.targetFormat);
   } catch (...) {
     DestroyWindow(window_);  // it points back at this object
     throw;
@@ -145,6 +146,10 @@ LRESULT WindowViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) DestroyWindow(window_);
       if (wParam == VK_HOME) Zoom(1.0f, cursorX_, cursorY_);  // zoom 1 also centres the image
+      if (wParam == 'P') {
+        pixelView_ = !pixelView_;
+        InvalidateRect(window_, nullptr, FALSE);
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -159,7 +164,7 @@ void WindowViewer::Paint() {
   BeginPaint(window_, &paint);
   EndPaint(window_, &paint);
   if (!target_ || IsIconic(window_)) return;
-  RenderFrame(plugin_, scene_, target_->backBuffer());
+  RenderFrame(plugin_, scene_, target_->backBuffer(), pixelView_);
   target_->Present();
 }
 

@@ -1,0 +1,177 @@
+// The viewer's mip chain and sRGB conversion, made on the CPU: level sizes,
+// exact area averages (odd sides included), one rounding per level, light
+// against stored values, and premultiplied alpha.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "MipChain.h"
+#include "SrgbConversion.h"
+
+namespace vistrel_view {
+namespace {
+
+double EncodeExactly(double linear) {
+  return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+}
+
+TEST(SrgbConversion, DecodesEveryCodeAsTheFormulaDoes) {
+  for (int code = 0; code < 256; ++code) {
+    const double value = code / 255.0;
+    const double expected = value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    EXPECT_FLOAT_EQ(SrgbToLinear(static_cast<uint8_t>(code)), static_cast<float>(expected)) << "code " << code;
+  }
+}
+
+TEST(SrgbConversion, EncodesEveryCodeBackToItself) {
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(LinearToSrgb(SrgbToLinear(static_cast<uint8_t>(code))), code);
+  }
+}
+
+TEST(SrgbConversion, EncodesToTheNearestCode) {
+  for (int step = 0; step <= 20000; ++step) {
+    const double linear = step / 20000.0;
+    const long expected = std::lround(255.0 * EncodeExactly(linear));
+    // Values within float rounding of a halfway point may go either way.
+    const double halfwayDistance =
+        std::abs(255.0 * EncodeExactly(linear) - std::floor(255.0 * EncodeExactly(linear)) - 0.5);
+    if (halfwayDistance < 1e-4) continue;
+    EXPECT_EQ(LinearToSrgb(static_cast<float>(linear)), expected) << "linear " << linear;
+  }
+  EXPECT_EQ(LinearToSrgb(-0.5f), 0);
+  EXPECT_EQ(LinearToSrgb(2.0f), 255);
+}
+
+struct SizeCase {
+  uint32_t width, height;
+  std::vector<std::pair<uint32_t, uint32_t>> lowerLevels;
+};
+
+// A level's side is max(1, floor(side / 2)), down to 1 x 1.
+TEST(MipChain, HasEveryLevelDownToOneTexel) {
+  const SizeCase cases[] = {
+      {1, 1, {}},
+      {2, 2, {{1, 1}}},
+      {8, 1, {{4, 1}, {2, 1}, {1, 1}}},
+      {1, 7, {{1, 3}, {1, 1}}},
+      {5, 3, {{2, 1}, {1, 1}}},
+      {960, 720, {{480, 360}, {240, 180}, {120, 90}, {60, 45}, {30, 22}, {15, 11}, {7, 5}, {3, 2}, {1, 1}}},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Image image{c.width, c.height, std::vector<uint8_t>(size_t{c.width} * c.height * 4, 255)};
+    const MipChain chain = BuildLowerMipLevels(image, Filtering::kStoredValues);
+    EXPECT_EQ(MipLevelCount(c.width, c.height), c.lowerLevels.size() + 1);
+    ASSERT_EQ(chain.levels.size(), c.lowerLevels.size());
+    size_t offset = 0;
+    for (size_t level = 0; level < chain.levels.size(); ++level) {
+      EXPECT_EQ(chain.levels[level].width, c.lowerLevels[level].first) << "level " << level + 1;
+      EXPECT_EQ(chain.levels[level].height, c.lowerLevels[level].second) << "level " << level + 1;
+      EXPECT_EQ(chain.levels[level].offset, offset) << "level " << level + 1;
+      offset += size_t{c.lowerLevels[level].first} * c.lowerLevels[level].second * 4;
+    }
+    EXPECT_EQ(chain.rgba.size(), offset);
+  }
+}
+
+// An opaque grey picture of `values`, one row after another.
+Image Greys(uint32_t width, uint32_t height, const std::vector<uint8_t>& values) {
+  Image image{width, height, {}};
+  for (const uint8_t value : values) image.rgba.insert(image.rgba.end(), {value, value, value, 255});
+  return image;
+}
+
+std::vector<int> GreysOfLevel(const MipChain& chain, size_t level) {
+  std::vector<int> greys;
+  const MipChain::Level& made = chain.levels[level];
+  for (size_t texel = 0; texel < size_t{made.width} * made.height; ++texel) {
+    const uint8_t* rgba = &chain.rgba[made.offset + texel * 4];
+    EXPECT_TRUE(rgba[0] == rgba[1] && rgba[1] == rgba[2]) << "texel " << texel << " is not grey";
+    EXPECT_EQ(rgba[3], 255) << "texel " << texel << " is not opaque";
+    greys.push_back(rgba[0]);
+  }
+  return greys;
+}
+
+struct AverageCase {
+  const char* what;
+  uint32_t width, height;
+  std::vector<uint8_t> values;
+  std::vector<std::vector<int>> lowerLevels;  // the greys of levels 1, 2, ...
+};
+
+void PrintTo(const AverageCase& c, std::ostream* out) { *out << c.what; }
+
+class StoredValueAverages : public testing::TestWithParam<AverageCase> {};
+
+TEST_P(StoredValueAverages, AreExactAreaAveragesRoundedOnce) {
+  const AverageCase& c = GetParam();
+  const MipChain chain = BuildLowerMipLevels(Greys(c.width, c.height, c.values), Filtering::kStoredValues);
+  ASSERT_EQ(chain.levels.size(), c.lowerLevels.size());
+  for (size_t level = 0; level < c.lowerLevels.size(); ++level) {
+    EXPECT_EQ(GreysOfLevel(chain, level), c.lowerLevels[level]) << "level " << level + 1;
+  }
+}
+
+const AverageCase kAverageCases[] = {
+    {"a 2x2 mean", 2, 2, {0, 1, 2, 4}, {{2}}},  // 1.75
+    // Level 1 holds 0.75 (rounded to 1) and 0, level 2 three quarters of
+    // 0.5625 (rounded to 1) and a 0: level 3 is their exact mean, 0.42, so 0,
+    // where an average of the rounded level 2 would make 0.75, so 1.
+    {"one rounding per level",
+     8,
+     8,
+     {1, 1, 1, 1, 1, 1, 1, 1,  //
+      1, 0, 1, 0, 1, 0, 1, 0,  //
+      1, 1, 0, 0, 1, 1, 0, 0,  //
+      1, 0, 0, 0, 1, 0, 0, 0,  //
+      1, 1, 1, 1, 0, 0, 0, 0,  //
+      1, 0, 1, 0, 0, 0, 0, 0,  //
+      1, 1, 0, 0, 0, 0, 0, 0,  //
+      1, 0, 0, 0, 0, 0, 0, 0},
+     {{1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0}, {1, 1, 1, 0}, {0}}},
+    // Five texels into two: weights (2, 2, 1) / 5 and (1, 2, 2) / 5, the
+    // middle texel shared, none dropped.
+    {"an odd row", 5, 1, {0, 0, 0, 0, 250}, {{0, 100}, {50}}},
+    {"an odd column", 1, 5, {250, 0, 0, 0, 0}, {{100, 0}, {50}}},
+    {"three into one", 3, 1, {0, 30, 90}, {{40}}},
+    // 3x3: each axis (1, 1, 1) / 3, the area average of all nine.
+    {"odd both ways", 3, 3, {9, 0, 0, 0, 0, 0, 0, 0, 0}, {{1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(MipChain, StoredValueAverages, testing::ValuesIn(kAverageCases));
+
+// Black and white texels average to half their light, which sRGB encodes as
+// 188, not to the half-way stored value 128.
+TEST(MipChain, AveragesLightUnlessAskedForStoredValues) {
+  const Image checker = Greys(2, 2, {0, 255, 255, 0});
+  EXPECT_EQ(GreysOfLevel(BuildLowerMipLevels(checker, Filtering::kLinearLight), 0), std::vector<int>{188});
+  EXPECT_EQ(GreysOfLevel(BuildLowerMipLevels(checker, Filtering::kStoredValues), 0), std::vector<int>{128});
+}
+
+// An opaque white texel beside a fully transparent red one: the red weighs
+// nothing, so the average is white at half coverage, premultiplied.
+TEST(MipChain, WeighsColourByCoverage) {
+  const Image image{2, 1, {255, 255, 255, 255, 255, 0, 0, 0}};
+  const std::vector<uint8_t> linear = BuildLowerMipLevels(image, Filtering::kLinearLight).rgba;
+  EXPECT_EQ(linear, (std::vector<uint8_t>{188, 188, 188, 128}));
+  const std::vector<uint8_t> stored = BuildLowerMipLevels(image, Filtering::kStoredValues).rgba;
+  EXPECT_EQ(stored, (std::vector<uint8_t>{128, 128, 128, 128}));
+}
+
+TEST(PremultiplyAlpha, ScalesLightOrStoredValuesByAlpha) {
+  const std::vector<uint8_t> pixels = {0, 255, 0, 128, 255, 0, 0, 0, 10, 100, 200, 255};
+  Image linear{3, 1, pixels};
+  PremultiplyAlpha(linear, Filtering::kLinearLight);
+  // Half the light of full green is encoded as 188; opaque pixels keep their values.
+  EXPECT_EQ(linear.rgba, (std::vector<uint8_t>{0, 188, 0, 128, 0, 0, 0, 0, 10, 100, 200, 255}));
+  Image stored{3, 1, pixels};
+  PremultiplyAlpha(stored, Filtering::kStoredValues);
+  EXPECT_EQ(stored.rgba, (std::vector<uint8_t>{0, 128, 0, 128, 0, 0, 0, 0, 10, 100, 200, 255}));
+}
+
+}  // namespace
+}  // namespace vistrel_view
