@@ -21,7 +21,7 @@ bool RunAllocationSection(const BenchContext& context) {
   using namespace vistrel_test;
   constexpr int kCalls = 10000;
   constexpr int kDeviceFrames = 200;
-  std::printf("d. Heap allocations by Vistrel.dll itself\n");
+  std::printf("e. Heap allocations by Vistrel.dll itself\n");
   AllocationCounter counter(GetModuleHandleW(L"Vistrel.dll"));
   std::printf("   counted through its imports of:");
   for (const std::string& entry : counter.Hooked()) std::printf(" %s", entry.c_str());

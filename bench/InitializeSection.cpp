@@ -8,7 +8,7 @@ namespace vistrel_bench {
 
 bool RunInitializeSection(const BenchContext& context) {
   constexpr int kCalls = 20;
-  std::printf("c. Initialize on the hardware device, again and again\n");
+  std::printf("d. Initialize on the hardware device, again and again\n");
   if (!context.scene) {
     std::printf("   skipped: no hardware device\n\n");
     return false;

@@ -1,7 +1,7 @@
 // vistrel-bench [rounds]: what Vistrel.dll costs, each figure measured side by
 // side with the same work written out by hand, the sides taking turns over
 // `rounds` rounds (default 21) and the median round of each side reported.
-// Needs the hardware device for sections b and c (an X display under Wine).
+// Needs the hardware device for sections b, d and e (an X display under Wine).
 // Exits 1 when a check that the two sides do the same work fails.
 #include <cstdio>
 #include <cstdlib>
