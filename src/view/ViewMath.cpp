@@ -1,7 +1,6 @@
 #include "view/ViewMath.h"
 
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 
 namespace vistrel {
@@ -81,7 +80,11 @@ void WriteViewBlocks(ViewConstants& constants, Scale scale, float panX, float pa
       {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 1},
       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -0.0f, 0, 0, -1, 0},
       0, 0, 0, 0};
-  std::memcpy(&constants, &kFixed, offsetof(ViewConstants, reserved0));
+  // Block by block: clang copies 64 bytes inline, but calls the C runtime's
+  // memcpy for the 192 bytes of all three at once.
+  std::memcpy(constants.world, kFixed.world, sizeof kFixed.world);
+  std::memcpy(constants.view, kFixed.view, sizeof kFixed.view);
+  std::memcpy(constants.projection, kFixed.projection, sizeof kFixed.projection);
   constants.world[3] = panX;
   constants.world[7] = panY;
   constants.projection[0] = scale.x;
