@@ -4,8 +4,8 @@
 # build of a copy of the sources at a path of another length, made the way
 # users make a release (scripts/build.sh, without tests and benchmarks). The
 # new 32-bit build compiles the shaders in the suite's Wine prefix, which
-# saves making a prefix; the new 64-bit build takes its shader files, as the
-# suite's does.
+# saves making a prefix; the new 64-bit build takes the suite's shader files,
+# as the suite's own 64-bit build does.
 # Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD
 set -euo pipefail
 source_dir="$1"
@@ -27,15 +27,26 @@ build_arch() {
   local arch="$1"
   shift
   VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$tree/build-$arch" "$tree/scripts/build.sh" \
-    -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF "$@"
-  cmake --install "$tree/build-$arch" --prefix "$scratch/copy" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF "$@" \
+    >"$scratch/build-$arch.log" 2>&1
 }
-if ! log="$(build_arch x86 -DVISTREL_WINEPREFIX="$(sed -n 's/^VISTREL_WINEPREFIX:PATH=//p' "$suite_x86/CMakeCache.txt")" 2>&1 &&
-            build_arch x64 -DVISTREL_PREBUILT_SHADER_DIR="$tree/build-x86/bin" 2>&1)"; then
-  echo "building the copy failed:" >&2
-  echo "$log" >&2
+# Side by side: the 64-bit build takes the suite's shader files, which the
+# 32-bit one compiles again and compares.
+build_arch x86 -DVISTREL_WINEPREFIX="$(sed -n 's/^VISTREL_WINEPREFIX:PATH=//p' "$suite_x86/CMakeCache.txt")" &
+x86_build=$!
+x64_status=0
+build_arch x64 -DVISTREL_PREBUILT_SHADER_DIR="$suite_x86/bin" || x64_status=$?
+x86_status=0
+wait "$x86_build" || x86_status=$?
+for arch in x86 x64; do
+  status_var="${arch}_status"
+  [ "${!status_var}" -eq 0 ] && continue
+  echo "building the copy for $arch failed:" >&2
+  cat "$scratch/build-$arch.log" >&2
   exit 1
-fi
+done
+cmake --install "$tree/build-x86" --prefix "$scratch/copy" >/dev/null
+cmake --install "$tree/build-x64" --prefix "$scratch/copy" >/dev/null
 
 first="$scratch/suite"
 second="$scratch/copy"
