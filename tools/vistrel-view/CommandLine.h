@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ImageFormat.h"
+
 namespace vistrel_view {
 
 // The zoom the viewer lets its user ask for, on the command line and with the
@@ -25,6 +27,7 @@ struct Options {
   bool help = false;
   std::wstring imagePath;
   std::wstring outputPath;  // empty: show a window
+  ImageFormat outputFormat = ImageFormat::kPng;  // told by outputPath's extension
   std::wstring pluginPath;  // empty: Vistrel.dll beside the executable
   uint32_t width = 800;
   uint32_t height = 600;
@@ -34,6 +37,8 @@ struct Options {
 };
 
 // Parses argv[1..argc-1]; throws Failure(kExitBadOptions) on anything wrong.
+// Looks at nothing but the arguments, so its verdict is the same with or
+// without a display.
 Options ParseCommandLine(int argc, const wchar_t* const* argv);
 
 // The --help text, exit codes included.
