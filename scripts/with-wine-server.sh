@@ -4,10 +4,11 @@
 # another run beside it. A Wine server serves one prefix folder, so the run
 # gets a prefix of its own: a copy of the build's registry (under 2 MB, a few
 # milliseconds) with the build's drive C linked in, not copied. The build's
-# wine-run takes it from VISTREL_WINEPREFIX. At the end whatever still runs on
-# this prefix's server is killed (nothing there is to be kept: a gentle stop
-# takes 0.75 s more), and the prefix and the server's socket folder, which
-# the prefix's file "wineserver" names within $TMPDIR, are removed.
+# wine-run takes it from VISTREL_WINEPREFIX. At the end this prefix's server is
+# stopped, which ends whatever still runs on it (killing the server alone, as
+# -k9 does, would leave its programs behind), and the prefix and the server's
+# socket folder, which the prefix's file "wineserver" names within $TMPDIR,
+# are removed.
 # Usage: scripts/with-wine-server.sh BUILD_DIR COMMAND [ARGS...]
 set -uo pipefail
 build="$(realpath -m "$1")"
@@ -23,9 +24,12 @@ if [ ! -f "$base/.ready-$arch" ] || [ ! -f "$base/system.reg" ]; then
 fi
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/vistrel-wineprefix.XXXXXX")"
+keeper=""
 stop() {
-  WINEPREFIX="$prefix" wineserver -k9 2>/dev/null
+  [ -z "$keeper" ] || exec 9>&-
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
   WINEPREFIX="$prefix" wineserver -w 2>/dev/null
+  [ -z "$keeper" ] || wait "$keeper" 2>/dev/null
   local sockets
   sockets="$(cat "$prefix/wineserver" 2>/dev/null)"
   case "$sockets" in wine-*) rm -rf "${TMPDIR:-/tmp}/$sockets" ;; esac
@@ -37,5 +41,18 @@ trap 'exit 143' TERM
 cp -p "$base"/*.reg "$base/.update-timestamp" "$base/.ready-$arch" "$prefix/"
 cp -RP "$base/dosdevices" "$prefix/"  # c: is ../drive_c, z: is /
 ln -s "$base/drive_c" "$prefix/drive_c"
+
+# Wine's own programs (the desktop, the services) start with the first
+# program of a session, take over its output handles, and end a few seconds
+# after the session's last program. Under ctest, whose output pipe a test's
+# end waits for, that would add those seconds to every test that starts a
+# session, and then to each after it. So a program that only waits (cmd.exe
+# reading from a pipe that is closed at the end) holds the session open for
+# the whole run, started first with no output of the run's.
+mkfifo "$prefix/keeper"
+VISTREL_WINEPREFIX="$prefix" "$build/wine-run" cmd.exe <"$prefix/keeper" >/dev/null 2>&1 &
+keeper=$!
+exec 9>"$prefix/keeper"
+VISTREL_WINEPREFIX="$prefix" "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1
 
 VISTREL_WINEPREFIX="$prefix" "$@"
