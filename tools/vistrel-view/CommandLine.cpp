@@ -155,8 +155,9 @@ Without --out it opens a window. With --out it renders one frame offscreen
 and writes it to a file.
 
   --out FILE          render without a window and write the frame to FILE, in
-                      the format its name ends in: .png, .jpg or .jpeg (JPEG
-                      at quality 95 of 100), .bmp, .tif or .tiff
+                      the format its name ends in: .png, .jpg or .jpeg, .bmp,
+                      .tif or .tiff. JPEG is asked for at quality 95 of 100
+                      (Wine 8's encoder ignores that and uses 75)
   --size WxH          target size in pixels, each 1 to 8192 (default 800x600;
                       for a window, the initial client size)
   --zoom Z            zoom factor from 0.01 to 100 (default 1: the image
