@@ -41,6 +41,7 @@ trap 'exit 143' TERM
 cp -p "$base"/*.reg "$base/.update-timestamp" "$base/.ready-$arch" "$prefix/"
 cp -RP "$base/dosdevices" "$prefix/"  # c: is ../drive_c, z: is /
 ln -s "$base/drive_c" "$prefix/drive_c"
+echo "$base" >"$prefix/.copy-of"  # which build's wine-run takes it
 
 # Wine's own programs (the desktop, the services) start with the first
 # program of a session, take over its output handles, and end a few seconds
