@@ -17,8 +17,8 @@ packages=(
   # clang 16 and lld 16 build the DLLs with PDB symbols; llvm 16 has
   # llvm-dlltool, llvm-symbolizer and llvm-pdbutil.
   clang lld clang-16 lld-16 llvm-16
-  # Real input for the window tests.
-  xdotool
+  # Real input and screenshots for the window tests.
+  xdotool x11-apps
   googletest
 )
 

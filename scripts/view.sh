@@ -4,39 +4,55 @@
 # takes Linux paths for the image, --out and --plugin.
 #   Without --out it opens a window on the current X display ($DISPLAY).
 #   With --out it renders one frame headless, on a private X display.
-# Exits with the viewer's exit code (vistrel-view --help lists them).
+# Every run has a Wine server of its own, so runs side by side, a window among
+# them, leave each other alone. The viewer's messages are passed on with the
+# Linux paths given here, and the script exits with the viewer's exit code
+# (vistrel-view --help lists them). VISTREL_BUILD_DIR picks another build.
 # Usage: scripts/view.sh IMAGE [--out FILE] [--size WxH] [--zoom Z]
 #                        [--drag X0,Y0,X1,Y1] [--plugin DLL]
+# (or --name=value for any of the options)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${VISTREL_BUILD_DIR:-$root/build}")"
 
-# Wine sees the Linux file system as drive Z:.
-wine_path() {
+# Paths as Wine sees them (it maps the Linux file system to drive Z:), and the
+# way back for the viewer's messages.
+linux_paths=()
+wine_paths=()
+remember() {
+  linux_paths+=("$1")
+  wine_paths+=("$2")
+}
+# Sets `converted` to $1 in Wine's form; an empty argument stays empty.
+to_wine() {
+  converted="$1"
+  [ -n "$1" ] || return 0
   local path
   path="$(realpath -m -- "$1")"
-  printf 'Z:%s' "${path//\//\\}"
+  converted="Z:${path//\//\\}"
+  remember "$1" "$converted"
 }
+remember "$build/bin/" "Z:${build//\//\\}\\bin\\"  # the viewer's own folder
 
 # The viewer's arguments, with every path it is given turned into Wine's form;
 # the viewer itself reports anything else that is wrong.
 args=()
-linux_paths=()
-wine_paths=()
-add_path() {
-  local converted
-  converted="$(wine_path "$1")"
-  args+=("$converted")
-  linux_paths+=("$1")
-  wine_paths+=("$converted")
-}
 mode=window
 while [ $# -gt 0 ]; do
   case "$1" in
+    --out=*|--plugin=*)
+      [ "${1%%=*}" != --out ] || mode=file
+      to_wine "${1#*=}"
+      args+=("${1%%=*}=$converted")
+      ;;
     --out|--plugin)
+      [ "$1" != --out ] || mode=file
       args+=("$1")
-      [ "$1" = --out ] && mode=file
-      if [ $# -ge 2 ]; then add_path "$2"; shift; fi
+      if [ $# -ge 2 ]; then
+        to_wine "$2"
+        args+=("$converted")
+        shift
+      fi
       ;;
     --size|--zoom|--drag)
       args+=("$1")
@@ -44,54 +60,49 @@ while [ $# -gt 0 ]; do
       ;;
     --help|-h|/\?) args+=("$1"); mode=help ;;
     -?*) args+=("$1") ;;
-    *) add_path "$1" ;;
+    *) to_wine "$1"; args+=("$converted") ;;
   esac
   shift
 done
 
-if [ "$mode" = window ] && [ -z "${DISPLAY:-}" ]; then
-  echo "view.sh: no X display for the window (\$DISPLAY is not set);" \
-       "run it from a desktop session, or render to a file with --out FILE" >&2
-  exit 4  # the viewer's code for "no Direct3D 10 device"
-fi
-
 "$root/scripts/setup.sh"
-[ -e "$build/bin/vistrel-view.exe" ] || echo "view.sh: building into $build first (a minute or two)" >&2
-# The build says nothing unless it fails: then all it printed is shown.
+# The build says nothing unless it fails: then all it printed is shown. A
+# build folder made before is brought up to date by its own build tool.
 build_log="$(mktemp)"
-if ! VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$build" "$root/scripts/build.sh" >"$build_log" 2>&1; then
+build_command=(env VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$build" "$root/scripts/build.sh")
+[ ! -f "$build/CMakeCache.txt" ] || build_command=(cmake --build "$build")
+[ -e "$build/bin/vistrel-view.exe" ] || echo "view.sh: building into $build first (a minute or two)" >&2
+if ! "${build_command[@]}" >"$build_log" 2>&1; then
   cat "$build_log" >&2
   rm -f "$build_log"
   exit 1
 fi
 rm -f "$build_log"
 
-viewer=("$build/wine-run" "$build/bin/vistrel-view.exe" "${args[@]}")
-if [ "$mode" = file ]; then
-  viewer=("$root/scripts/with-display.sh" "$build" "${viewer[@]}")
-else
-  # A Wine server keeps the display it started with, so a headless run that
-  # joined this one would find no device on its own display. Started here, it
-  # ends soon after its last program, and the script waits for that below
-  # (when one is already running, e.g. for another window, this does nothing).
-  WINEPREFIX="$build/wineprefix" wineserver -p0 2>/dev/null || true
-fi
+runner=("$root/scripts/with-wine-server.sh" "$build")
+[ "$mode" != file ] || runner=("$root/scripts/with-display.sh" "$build")
 
-# The viewer's messages name the paths as Wine sees them; they are shown with
-# the Linux paths given here. Into files, not pipes: the Wine server started
-# for the viewer inherits its handles and would hold a pipe open.
+# Into files, and shown once the viewer has ended, with the Linux paths.
 out_file="$(mktemp)"
 err_file="$(mktemp)"
 trap 'rm -f "$out_file" "$err_file"' EXIT
 status=0
-"${viewer[@]}" >"$out_file" 2>"$err_file" || status=$?
-[ "$mode" = file ] || WINEPREFIX="$build/wineprefix" wineserver -w 2>/dev/null || true
+"${runner[@]}" "$build/wine-run" "$build/bin/vistrel-view.exe" "${args[@]}" >"$out_file" 2>"$err_file" ||
+  status=$?
+# The longest Wine path first, so that no shorter one breaks it up.
+order=()
+while read -r _ i; do order+=("$i"); done < <(
+  for i in "${!wine_paths[@]}"; do echo "${#wine_paths[$i]} $i"; done | sort -rn)
 show() {
   local text
   text="$(tr -d '\r' <"$1")"
-  for i in "${!wine_paths[@]}"; do text="${text//"${wine_paths[$i]}"/"${linux_paths[$i]}"}"; done
+  for i in "${order[@]}"; do text="${text//"${wine_paths[$i]}"/"${linux_paths[$i]}"}"; done
   [ -z "$text" ] || printf '%s\n' "$text"
 }
 show "$out_file"
 show "$err_file" >&2
+if [ "$mode" = window ] && [ "$status" -eq 4 ] && [ -z "${DISPLAY:-}" ]; then
+  echo "view.sh: no X display for the window (\$DISPLAY is not set);" \
+       "run it from a desktop session, or render to a file with --out FILE" >&2
+fi
 exit "$status"

@@ -1,15 +1,18 @@
 # Runs vistrel-view once and checks how it ended. Run with cmake -P and:
-#   VIEWER     the viewer executable
-#   EMULATOR   what runs it (Wine when cross-building; may be empty)
+#   VIEWER     the viewer executable, or scripts/view.sh
+#   EMULATOR   what runs it (Wine when cross-building; empty for view.sh)
 #   ARGS       its arguments, separated by "|"
 #   EXIT       the exit code it must end with
 #   STDOUT, STDERR  regular expressions its output must match (optional); a
 #              run that succeeds must leave stderr empty
-#   OUTPUT     the PNG it is asked to write: removed first; afterwards it must
-#              exist when EXIT is 0 and must not when EXIT is not
+#   OUTPUT     the image file it is asked to write: removed first; afterwards
+#              it must exist when EXIT is 0, in the format its extension
+#              names (by its first bytes), and must not when EXIT is not
 #   PNG_SIZE   WxH the PNG's header must state
 #   WITHOUT_SHADERS  a folder to run a copy of the viewer and Vistrel.dll from,
 #              without the shader files beside them
+#   ALSO_WITHOUT_DISPLAY  run it a second time with DISPLAY unset, which must
+#              end the same way with the same output
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 
@@ -31,16 +34,29 @@ endif()
 
 # Into files, not pipes: a wineserver that this run starts inherits the
 # viewer's handles, and reading a pipe would wait until the server exits.
-string(MD5 run_id "${ARGS}${WITHOUT_SHADERS}")
+string(MD5 run_id "${VIEWER}${ARGS}${WITHOUT_SHADERS}")
 set(stdout_file "${CMAKE_CURRENT_BINARY_DIR}/viewer-${run_id}.out")
 set(stderr_file "${CMAKE_CURRENT_BINARY_DIR}/viewer-${run_id}.err")
-execute_process(COMMAND ${emulator} "${viewer}" ${args}
-                RESULT_VARIABLE code OUTPUT_FILE "${stdout_file}" ERROR_FILE "${stderr_file}")
-file(READ "${stdout_file}" out)
-file(READ "${stderr_file}" err)
-file(REMOVE "${stdout_file}" "${stderr_file}")
+# One run; sets code, out and err. Its arguments go to cmake -E env.
+macro(run_viewer)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${emulator} "${viewer}" ${args}
+                  RESULT_VARIABLE code OUTPUT_FILE "${stdout_file}" ERROR_FILE "${stderr_file}")
+  file(READ "${stdout_file}" out)
+  file(READ "${stderr_file}" err)
+  file(REMOVE "${stdout_file}" "${stderr_file}")
+endmacro()
+run_viewer()
+get_filename_component(viewer_name "${VIEWER}" NAME)
 string(REPLACE ";" " " command_line "${args}")
-set(report "vistrel-view ${command_line}\nexit code: ${code}\nstdout: ${out}\nstderr: ${err}")
+set(report "${viewer_name} ${command_line}\nexit code: ${code}\nstdout: ${out}\nstderr: ${err}")
+if(ALSO_WITHOUT_DISPLAY)
+  set(first "${code}|${out}|${err}")
+  run_viewer(--unset=DISPLAY)
+  if(NOT "${code}|${out}|${err}" STREQUAL "${first}")
+    message(FATAL_ERROR "without DISPLAY it ended otherwise\nexit code: ${code}\nstdout: ${out}\nstderr: ${err}"
+                        "\nwith DISPLAY:\n${report}")
+  endif()
+endif()
 
 if(NOT code STREQUAL "${EXIT}")
   message(FATAL_ERROR "expected exit code ${EXIT}\n${report}")
@@ -62,18 +78,33 @@ if(OUTPUT AND EXIT EQUAL 0)
   if(NOT EXISTS "${OUTPUT}")
     message(FATAL_ERROR "${OUTPUT} was not written\n${report}")
   endif()
-  # The signature, then the IHDR chunk: length, type, width, height.
+  # The first bytes of each format; a PNG's IHDR chunk (length, type, width,
+  # height) follows its signature.
   file(READ "${OUTPUT}" header LIMIT 24 HEX)
-  string(SUBSTRING "${header}" 0 16 signature)
-  string(SUBSTRING "${header}" 24 8 chunk_type)
-  string(SUBSTRING "${header}" 32 8 width_hex)
-  string(SUBSTRING "${header}" 40 8 height_hex)
-  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT chunk_type STREQUAL "49484452")
-    message(FATAL_ERROR "${OUTPUT} is not a PNG file (starts ${header})\n${report}")
+  string(TOLOWER "${OUTPUT}" lower_output)
+  if(lower_output MATCHES "\\.png$")
+    set(format PNG)
+    set(magic "^89504e470d0a1a0a0000000d49484452")
+  elseif(lower_output MATCHES "\\.jpe?g$")
+    set(format JPEG)
+    set(magic "^ffd8ff")
+  elseif(lower_output MATCHES "\\.bmp$")
+    set(format BMP)
+    set(magic "^424d")
+  else()
+    set(format TIFF)
+    set(magic "^(49492a00|4d4d002a)")
   endif()
-  math(EXPR width "0x${width_hex}")
-  math(EXPR height "0x${height_hex}")
-  if(PNG_SIZE AND NOT "${width}x${height}" STREQUAL "${PNG_SIZE}")
-    message(FATAL_ERROR "${OUTPUT} is ${width}x${height}, expected ${PNG_SIZE}\n${report}")
+  if(NOT header MATCHES "${magic}")
+    message(FATAL_ERROR "${OUTPUT} is not a ${format} file (starts ${header})\n${report}")
+  endif()
+  if(PNG_SIZE)
+    string(SUBSTRING "${header}" 32 8 width_hex)
+    string(SUBSTRING "${header}" 40 8 height_hex)
+    math(EXPR width "0x${width_hex}")
+    math(EXPR height "0x${height_hex}")
+    if(NOT "${width}x${height}" STREQUAL "${PNG_SIZE}")
+      message(FATAL_ERROR "${OUTPUT} is ${width}x${height}, expected ${PNG_SIZE}\n${report}")
+    endif()
   endif()
 endif()

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 #include "Failure.h"
 
@@ -66,40 +69,77 @@ void ParseDrag(const std::wstring& text, Options& options) {
   options.hasDrag = true;
 }
 
+void ParseOutput(const std::wstring& text, Options& options) {
+  const std::optional<ImageFormat> format = ImageFormatOfName(text);
+  if (!format) {
+    BadOption(L"--out wants a file name ending in .png, .jpg, .jpeg, .bmp, .tif or .tiff, not \"" + text + L"\"");
+  }
+  options.outputPath = text;
+  options.outputFormat = *format;
+}
+
+void ParsePlugin(const std::wstring& text, Options& options) { options.pluginPath = text; }
+
+// The options that take a value, given as "--name value" or "--name=value".
+struct ValueOption {
+  const wchar_t* name;
+  void (*parse)(const std::wstring& value, Options& options);
+};
+
+const ValueOption kValueOptions[] = {
+    {L"--out", ParseOutput}, {L"--size", ParseSize}, {L"--zoom", ParseZoom},
+    {L"--drag", ParseDrag},  {L"--plugin", ParsePlugin},
+};
+
+// The options that take none. --help is also caught on its own, first, so
+// that it wins over anything else on the command line.
+struct Switch {
+  const wchar_t* name;
+  void (*set)(Options& options);
+};
+
+const Switch kSwitches[] = {
+    {L"--help", [](Options& options) { options.help = true; }},
+    {L"--stored-values", [](Options& options) { options.filtering = Filtering::kStoredValues; }},
+    {L"--pixel-view", [](Options& options) { options.pixelView = true; }},
+};
+
+bool IsHelp(const std::wstring& argument) { return argument == L"--help" || argument == L"-h" || argument == L"/?"; }
+
 }  // namespace
 
 Options ParseCommandLine(int argc, const wchar_t* const* argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
-    if (argument == L"--help" || argument == L"-h" || argument == L"/?") {
+    if (IsHelp(argument)) {
       options.help = true;
       return options;
     }
-    if (argument == L"--stored-values") {
-      options.filtering = Filtering::kStoredValues;
+    if (argument.size() < 2 || argument[0] != L'-') {
+      if (!options.imagePath.empty()) BadOption(L"one image only, but also given " + argument);
+      options.imagePath = argument;
       continue;
     }
-    if (argument == L"--pixel-view") {
-      options.pixelView = true;
+    const size_t equals = argument.find(L'=');
+    const std::wstring name = argument.substr(0, equals);
+    const auto isNamed = [&name](const auto& option) { return name == option.name; };
+    const auto valueOption = std::find_if(std::begin(kValueOptions), std::end(kValueOptions), isNamed);
+    const auto switchOption = std::find_if(std::begin(kSwitches), std::end(kSwitches), isNamed);
+    if (switchOption != std::end(kSwitches)) {
+      if (equals != std::wstring::npos) BadOption(name + L" takes no value (see --help)");
+      switchOption->set(options);
       continue;
     }
-    if (argument.size() > 1 && argument[0] == L'-') {
-      if (argument != L"--out" && argument != L"--size" && argument != L"--zoom" && argument != L"--drag" &&
-          argument != L"--plugin") {
-        BadOption(L"unknown option " + argument + L" (see --help)");
-      }
-      if (i + 1 >= argc) BadOption(argument + L" needs a value (see --help)");
-      const std::wstring value = argv[++i];
-      if (argument == L"--out") options.outputPath = value;
-      if (argument == L"--size") ParseSize(value, options);
-      if (argument == L"--zoom") ParseZoom(value, options);
-      if (argument == L"--drag") ParseDrag(value, options);
-      if (argument == L"--plugin") options.pluginPath = value;
-      continue;
+    if (valueOption == std::end(kValueOptions)) BadOption(L"unknown option " + name + L" (see --help)");
+    std::wstring value;
+    if (equals != std::wstring::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
     }
-    if (!options.imagePath.empty()) BadOption(L"one image only, but also given " + argument);
-    options.imagePath = argument;
+    if (value.empty()) BadOption(name + L" needs a value (see --help)");
+    valueOption->parse(value, options);
   }
   if (options.imagePath.empty()) BadOption(L"no image given (see --help)");
   if (options.hasDrag && options.outputPath.empty()) BadOption(L"--drag needs --out");
@@ -108,17 +148,21 @@ Options ParseCommandLine(int argc, const wchar_t* const* argv) {
 
 const wchar_t* UsageText() {
   return LR"(Usage: vistrel-view <image> [--size WxH] [--zoom Z] [--plugin DLL]
-       vistrel-view <image> --out <file.png> [--size WxH] [--zoom Z]
+                    [--pixel-view] [--stored-values]
+       vistrel-view <image> --out <file> [--size WxH] [--zoom Z]
                     [--drag X0,Y0,X1,Y1] [--plugin DLL]
+                    [--pixel-view] [--stored-values]
 
 Shows a PNG, JPEG or BMP image through the Vistrel rendering plug-in.
 Translucent images are shown over black.
 
-Without --out it opens a window: drag with the left mouse button to pan, turn
-the wheel to zoom, Home returns to zoom 1, Esc closes. With --out it renders
-one frame offscreen and writes it to a PNG file.
+Without --out it opens a window. With --out it renders one frame offscreen
+and writes it to a file.
 
-  --out FILE          render without a window and write the frame to FILE
+  --out FILE          render without a window and write the frame to FILE, in
+                      the format its name ends in: .png, .jpg or .jpeg, .bmp,
+                      .tif or .tiff. JPEG is asked for at quality 95 of 100
+                      (Wine 8's encoder ignores that and uses 75)
   --size WxH          target size in pixels, each 1 to 8192 (default 800x600;
                       for a window, the initial client size)
   --zoom Z            zoom factor from 0.01 to 100 (default 1: the image
@@ -137,6 +181,19 @@ one frame offscreen and writes it to a PNG file.
                       when zoomed in; zooming out stays smooth. P in the
                       window switches it on and off
   --help              print this text
+
+An option's value may also follow an equals sign: --zoom=2, --out=frame.png.
+
+In the window:
+  left-button drag    pans: the image follows the cursor until an edge of it
+                      reaches where that edge lies at zoom 1
+  wheel               zooms by 1.25 a notch, from 0.01 to 100. Above zoom 1
+                      the point under the cursor stays where it is, to within
+                      half a pixel, unless the pan's limit stops the image
+                      first; at zoom 1 and below the image is centred
+  Home                zoom 1, the image centred
+  P                   switches the pixel view (--pixel-view) on and off
+  Esc                 closes the window
 
 The plug-in reads its shader files GeneralVertexShader.cso and
 GeneralPixelShader.cso from the folder of this program.

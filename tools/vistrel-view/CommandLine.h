@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Filtering.h"
+#include "ImageFormat.h"
 
 namespace vistrel_view {
 
@@ -27,6 +28,7 @@ struct Options {
   bool help = false;
   std::wstring imagePath;
   std::wstring outputPath;  // empty: show a window
+  ImageFormat outputFormat = ImageFormat::kPng;  // told by outputPath's extension
   std::wstring pluginPath;  // empty: Vistrel.dll beside the executable
   uint32_t width = 800;
   uint32_t height = 600;
@@ -38,6 +40,8 @@ struct Options {
 };
 
 // Parses argv[1..argc-1]; throws Failure(kExitBadOptions) on anything wrong.
+// Looks at nothing but the arguments, so its verdict is the same with or
+// without a display.
 Options ParseCommandLine(int argc, const wchar_t* const* argv);
 
 // The --help text, exit codes included.

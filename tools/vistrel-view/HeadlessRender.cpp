@@ -1,7 +1,8 @@
 #include "HeadlessRender.h"
 
-#include <cwchar>
+#include <string>
 
+#include "ConsoleText.h"
 #include "OffscreenTarget.h"
 #include "PluginFrames.h"
 
@@ -20,8 +21,9 @@ void RenderToFile(IRenderingPipelinePlugin& plugin, const Scene& scene, const Op
     plugin.SetViewParams(options.zoom, 0, drag.toX, drag.toY, 0, 0.0f);
     RenderFrame(plugin, scene, target, options.pixelView);
   }
-  SavePngFile(options.outputPath, ReadBack(scene.device.Get(), target.texture.Get()));
-  std::wprintf(L"wrote %ls (%ux%u)\n", options.outputPath.c_str(), options.width, options.height);
+  SaveImageFile(options.outputPath, options.outputFormat, ReadBack(scene.device.Get(), target.texture.Get()));
+  PrintToStdout(L"wrote " + options.outputPath + L" (" + std::to_wstring(options.width) + L"x" +
+                std::to_wstring(options.height) + L")\n");
 }
 
 }  // namespace vistrel_view

@@ -1,4 +1,4 @@
-// --out: one frame rendered offscreen and saved as a PNG file.
+// --out: one frame rendered offscreen and saved in the format --out names.
 #pragma once
 
 #include "CommandLine.h"

@@ -1,14 +1,14 @@
 // vistrel-view: shows an image through Vistrel.dll in a window, or renders
-// one frame of it into a PNG file. A reference for hosts: everything it does
+// one frame of it into an image file. A reference for hosts: everything it does
 // with the plug-in is what a host application does. See UsageText().
 #include <windows.h>
 #include <objbase.h>
 
-#include <cstdio>
 #include <new>
 #include <utility>
 
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "DeviceScene.h"
 #include "Failure.h"
 #include "HeadlessRender.h"
@@ -51,16 +51,16 @@ int Main(int argc, const wchar_t* const* argv) {
   try {
     const Options options = ParseCommandLine(argc, argv);
     if (options.help) {
-      std::fputws(UsageText(), stdout);
+      PrintToStdout(UsageText());
       return kExitOk;
     }
     Run(options);
     return kExitOk;
   } catch (const Failure& failure) {
-    std::fwprintf(stderr, L"vistrel-view: %ls\n", failure.message.c_str());
+    PrintToStderr(L"vistrel-view: " + failure.message + L"\n");
     return failure.code;
   } catch (const std::bad_alloc&) {
-    std::fwprintf(stderr, L"vistrel-view: out of memory\n");
+    PrintToStderr(L"vistrel-view: out of memory\n");
     return kExitOutOfMemory;
   }
 }

@@ -17,7 +17,33 @@ ComPtr<IWICImagingFactory> CreateFactory(ExitCode code) {
   return factory;
 }
 
-void WritePng(IWICImagingFactory* factory, IWICStream* stream, const Image& image, const std::wstring& what) {
+const GUID& ContainerOf(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kJpeg:
+      return GUID_ContainerFormatJpeg;
+    case ImageFormat::kBmp:
+      return GUID_ContainerFormatBmp;
+    case ImageFormat::kTiff:
+      return GUID_ContainerFormatTiff;
+    case ImageFormat::kPng:
+      break;
+  }
+  return GUID_ContainerFormatPng;
+}
+
+// The encoder's options for one frame: for JPEG its quality.
+void SetFrameOptions(IPropertyBag2* properties, ImageFormat format, const std::wstring& what) {
+  if (format != ImageFormat::kJpeg) return;
+  PROPBAG2 option = {};
+  option.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
+  VARIANT value = {};
+  value.vt = VT_R4;
+  value.fltVal = kJpegQuality;
+  ThrowIfFailed(properties->Write(1, &option, &value), kExitWriteFailed, what + L": cannot set the JPEG quality");
+}
+
+void WriteFrame(IWICImagingFactory* factory, IWICStream* stream, ImageFormat format, const Image& image,
+                const std::wstring& what) {
   std::vector<uint8_t> bgr(size_t{image.width} * image.height * 3);
   for (size_t pixel = 0; pixel < size_t{image.width} * image.height; ++pixel) {
     bgr[pixel * 3 + 0] = image.rgba[pixel * 4 + 2];
@@ -25,17 +51,18 @@ void WritePng(IWICImagingFactory* factory, IWICStream* stream, const Image& imag
     bgr[pixel * 3 + 2] = image.rgba[pixel * 4 + 0];
   }
   ComPtr<IWICBitmapEncoder> encoder;
-  ThrowIfFailed(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder), kExitWriteFailed, what);
+  ThrowIfFailed(factory->CreateEncoder(ContainerOf(format), nullptr, &encoder), kExitWriteFailed, what);
   ThrowIfFailed(encoder->Initialize(stream, WICBitmapEncoderNoCache), kExitWriteFailed, what);
   ComPtr<IWICBitmapFrameEncode> frame;
   ComPtr<IPropertyBag2> properties;
   ThrowIfFailed(encoder->CreateNewFrame(&frame, &properties), kExitWriteFailed, what);
+  SetFrameOptions(properties.Get(), format, what);
   ThrowIfFailed(frame->Initialize(properties.Get()), kExitWriteFailed, what);
   ThrowIfFailed(frame->SetSize(image.width, image.height), kExitWriteFailed, what);
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  ThrowIfFailed(frame->SetPixelFormat(&format), kExitWriteFailed, what);
-  if (format != GUID_WICPixelFormat24bppBGR) {
-    throw Failure{kExitWriteFailed, what + L": the PNG encoder does not take 24-bit BGR"};
+  WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat24bppBGR;
+  ThrowIfFailed(frame->SetPixelFormat(&pixelFormat), kExitWriteFailed, what);
+  if (pixelFormat != GUID_WICPixelFormat24bppBGR) {
+    throw Failure{kExitWriteFailed, what + L": the encoder does not take 24-bit BGR"};
   }
   ThrowIfFailed(frame->WritePixels(image.height, image.width * 3, static_cast<UINT>(bgr.size()), bgr.data()),
                 kExitWriteFailed, what);
@@ -76,14 +103,14 @@ Image LoadImageFile(const std::wstring& path) {
   return image;
 }
 
-void SavePngFile(const std::wstring& path, const Image& image) {
+void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& image) {
   ComPtr<IWICImagingFactory> factory = CreateFactory(kExitWriteFailed);
   const std::wstring what = L"cannot write " + path;
   ComPtr<IWICStream> stream;
   ThrowIfFailed(factory->CreateStream(&stream), kExitWriteFailed, what);
   ThrowIfFailed(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), kExitWriteFailed, what);
   try {
-    WritePng(factory.Get(), stream.Get(), image, what);
+    WriteFrame(factory.Get(), stream.Get(), format, image, what);
   } catch (...) {
     // No half-written file is left to pass for a frame.
     stream.Reset();

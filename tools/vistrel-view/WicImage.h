@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ImageFormat.h"
+
 namespace vistrel_view {
 
 // Pixels top row first, 4 bytes each in the order R, G, B, A; alpha straight
@@ -20,8 +22,8 @@ struct Image {
 // Throws Failure(kExitBadImage).
 Image LoadImageFile(const std::wstring& path);
 
-// Writes `image` as a 24-bit PNG: alpha is dropped, as a window shows none.
-// Throws Failure(kExitWriteFailed).
-void SavePngFile(const std::wstring& path, const Image& image);
+// Writes `image` in `format` with 24 bits a pixel: alpha is dropped, as a
+// window shows none. Throws Failure(kExitWriteFailed).
+void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& image);
 
 }  // namespace vistrel_view

@@ -9,13 +9,14 @@
 #include <optional>
 
 #include "Failure.h"
+#include "PanMirror.h"
 #include "PluginFrames.h"
 #include "SwapChainTarget.h"
 
 namespace vistrel_view {
 namespace {
 
-constexpr float kZoomStep = 1.25f;  // per wheel notch
+constexpr float kZoomStep = 1.25f;  // per wheel notch; UsageText() states it
 
 class WindowViewer {
  public:
@@ -31,6 +32,8 @@ class WindowViewer {
   void Paint();
   void ReportCursor(int x, int y);
   void Zoom(float newZoom, int x, int y);
+  void ZoomAboutCursor(float newZoom, int x, int y);
+  PanGeometry Geometry() const;
   void UpdateTitle();
 
   IRenderingPipelinePlugin& plugin_;
@@ -41,6 +44,10 @@ class WindowViewer {
   bool dragging_ = false;
   int cursorX_ = 0;
   int cursorY_ = 0;
+  PanMirror pan_;
+  // The target size of the last Render, which the plug-in's drags work in.
+  uint32_t renderedWidth_ = 0;
+  uint32_t renderedHeight_ = 0;
   HWND window_ = nullptr;
   std::unique_ptr<SwapChainTarget> target_;
   // A failure inside the window procedure, which no exception may leave.
@@ -140,7 +147,7 @@ LRESULT WindowViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       POINT cursor = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
       ScreenToClient(window_, &cursor);
       const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-      Zoom(zoom_ * std::pow(kZoomStep, notches), cursor.x, cursor.y);
+      ZoomAboutCursor(zoom_ * std::pow(kZoomStep, notches), cursor.x, cursor.y);
       return 0;
     }
     case WM_KEYDOWN:
@@ -165,12 +172,27 @@ void WindowViewer::Paint() {
   EndPaint(window_, &paint);
   if (!target_ || IsIconic(window_)) return;
   RenderFrame(plugin_, scene_, target_->backBuffer(), pixelView_);
+  D3D10_TEXTURE2D_DESC desc = {};
+  target_->backBuffer().texture->GetDesc(&desc);
+  renderedWidth_ = desc.Width;
+  renderedHeight_ = desc.Height;
   target_->Present();
+}
+
+PanGeometry WindowViewer::Geometry() const {
+  D3D10_TEXTURE2D_DESC image = {};
+  scene_.sourceTexture->GetDesc(&image);
+  return {image.Width, image.Height, renderedWidth_, renderedHeight_};
 }
 
 // One SetViewParams call per cursor position; while dragging the plug-in pans
 // the image by the step from the previous position.
 void WindowViewer::ReportCursor(int x, int y) {
+  if (dragging_) {
+    pan_.Drag(Geometry(), zoom_, {x - cursorX_, y - cursorY_});
+  } else {
+    pan_.Limit(zoom_);
+  }
   cursorX_ = x;
   cursorY_ = y;
   plugin_.SetViewParams(zoom_, 0, x, y, dragging_ ? 1 : 0, 0.0f);
@@ -179,9 +201,28 @@ void WindowViewer::ReportCursor(int x, int y) {
 
 void WindowViewer::Zoom(float newZoom, int x, int y) {
   zoom_ = std::clamp(newZoom, kMinZoom, kMaxZoom);
+  const bool dragging = dragging_;
+  dragging_ = false;  // a new zoom moves no pan
   ReportCursor(x, y);
+  dragging_ = dragging;
   UpdateTitle();
   InvalidateRect(window_, nullptr, FALSE);
+}
+
+// The new zoom, then a drag of the host's own that brings the image point
+// under the cursor back under it (PanMirror.h). It is pressed at (0, 0), which
+// the next report of the cursor, with the button up, leaves behind.
+void WindowViewer::ZoomAboutCursor(float newZoom, int x, int y) {
+  const float oldZoom = zoom_;
+  const float zoom = std::clamp(newZoom, kMinZoom, kMaxZoom);
+  if (renderedWidth_ > 0 && renderedHeight_ > 0) {
+    const CursorStep step = pan_.ZoomAbout(Geometry(), oldZoom, zoom, x, y);
+    if (step.x != 0 || step.y != 0) {
+      plugin_.SetViewParams(zoom, 0, 0, 0, 0, 0.0f);
+      plugin_.SetViewParams(zoom, 0, step.x, step.y, 1, 0.0f);
+    }
+  }
+  Zoom(zoom, x, y);
 }
 
 void WindowViewer::UpdateTitle() {

@@ -1,0 +1,46 @@
+// The plug-in's pan as the host can follow it, so that the window can zoom
+// about the cursor. The plug-in takes no pan, only drags: SetViewParams with
+// dragState 1 moves the image by the cursor's step since the last call (in
+// target pixels, at the size of the last Render), and every call holds the pan
+// to its limit of (zoom - 1) / zoom of the image's half-extent. So the host
+// keeps the same pan, works out where the image lies, and reaches the pan it
+// wants by a drag of its own: exact to a whole pixel of the cursor, and only
+// within the limit.
+#pragma once
+
+#include <cstdint>
+
+namespace vistrel_view {
+
+struct PanGeometry {
+  uint32_t imageWidth, imageHeight;
+  uint32_t targetWidth, targetHeight;  // of the plug-in's last Render
+};
+
+struct CursorStep {
+  int32_t x, y;
+};
+
+class PanMirror {
+ public:
+  // As the plug-in does on every SetViewParams: the pan held to the limit of
+  // `zoom` (0 at zoom 1 and below, which centres the image).
+  void Limit(float zoom);
+
+  // A drag step of the cursor by `step` target pixels at `zoom`, then Limit.
+  void Drag(const PanGeometry& geometry, float zoom, CursorStep step);
+
+  // The zoom goes from `from` to `to`: Limit(to), then the cursor step whose
+  // drag keeps the image point under the cursor's pixel where it is, or as
+  // near as the limit allows; the step is applied here too, and is for the
+  // host to hand to the plug-in as a drag.
+  CursorStep ZoomAbout(const PanGeometry& geometry, float from, float to, int32_t cursorX, int32_t cursorY);
+
+ private:
+  // In the plug-in's units: a pan of p puts the image's centre -p times its
+  // half-extent (at the zoom) from the target's centre, on each axis.
+  double x_ = 0.0;
+  double y_ = 0.0;
+};
+
+}  // namespace vistrel_view
