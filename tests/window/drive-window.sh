@@ -100,9 +100,10 @@ key() {
 step="opening"; expect_zoom 1; shot start
 
 step="a headless view.sh --out beside the window"
-"$root/scripts/view.sh" "$image" --out "$shots/beside.png" --size 64x48 >"$shots/beside.out" 2>&1 ||
+"$root/scripts/view.sh" "$image" --out="$shots/beside.bmp" --size=64x48 --zoom=2 >"$shots/beside.out" 2>&1 ||
   fail "$step failed: $(cat "$shots/beside.out")"
-[ "$(cat "$shots/beside.out")" = "wrote $shots/beside.png (64x48)" ] || fail "$step said: $(cat "$shots/beside.out")"
+[ "$(cat "$shots/beside.out")" = "wrote $shots/beside.bmp (64x48)" ] || fail "$step said: $(cat "$shots/beside.out")"
+[ "$(head -c 2 "$shots/beside.bmp")" = BM ] || fail "$step wrote no BMP file"
 viewer_lives || fail "the window's viewer ended during $step: $(cat "$shots/window.err")"
 find_window || fail "the window is gone after $step"
 
