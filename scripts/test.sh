@@ -16,16 +16,23 @@ VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$build32" "$root/scripts/build.sh" \
 VISTREL_ARCH=x64 VISTREL_BUILD_DIR="$build64" "$root/scripts/build.sh" \
   -DVISTREL_PREBUILT_SHADER_DIR="$build32/bin" -DVISTREL_OTHER_ARCH_BIN="$build32/bin"
 
-# One test at a time within each architecture: Wine 8's wineserver can crash,
-# and its Direct3D can hang, when many Windows programs start and end at once.
-# The two architectures have a Wine prefix, a server and a display each and
-# run side by side. A test that failed is tried again.
+# One test of Windows programs at a time within each architecture: Wine 8's
+# wineserver can crash, and its Direct3D can hang, when many Windows programs
+# start and end at once. The checks that start few of them (the release
+# checks, the GCC check) run beside those. The two architectures have a Wine
+# server and a display each and run side by side. A test that failed is
+# tried again.
 run_suite() {
   "$root/scripts/with-display.sh" "$1" \
-    ctest --test-dir "$1" --output-on-failure --repeat until-pass:2 "${@:2}"
+    ctest --test-dir "$1" --output-on-failure --repeat until-pass:2 -j 2 "${@:2}"
 }
 run_suite "$build64" "$@" > "$build64/ctest.log" 2>&1 &
 x64_suite=$!
+# The benchmarks are no test's; they are built while the suites run, so that
+# a change that breaks them fails here too without holding the tests back.
+{ cmake --build "$build32" --target vistrel_benchmarks && cmake --build "$build64" --target vistrel_benchmarks; } \
+  > "$build32/benchmarks-build.log" 2>&1 &
+benchmarks=$!
 status=0
 run_suite "$build32" "$@" || status=$?
 x64_status=0
@@ -34,4 +41,9 @@ echo
 echo "64-bit suite ($build64):"
 cat "$build64/ctest.log"
 [ "$x64_status" -eq 0 ] || status=$x64_status
+if ! wait "$benchmarks"; then
+  echo "building the benchmarks failed:"
+  cat "$build32/benchmarks-build.log"
+  status=1
+fi
 exit "$status"
