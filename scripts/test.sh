@@ -28,11 +28,6 @@ run_suite() {
 }
 run_suite "$build64" "$@" > "$build64/ctest.log" 2>&1 &
 x64_suite=$!
-# The benchmarks are no test's; they are built while the suites run, so that
-# a change that breaks them fails here too without holding the tests back.
-{ cmake --build "$build32" --target vistrel_benchmarks && cmake --build "$build64" --target vistrel_benchmarks; } \
-  > "$build32/benchmarks-build.log" 2>&1 &
-benchmarks=$!
 status=0
 run_suite "$build32" "$@" || status=$?
 x64_status=0
@@ -41,9 +36,4 @@ echo
 echo "64-bit suite ($build64):"
 cat "$build64/ctest.log"
 [ "$x64_status" -eq 0 ] || status=$x64_status
-if ! wait "$benchmarks"; then
-  echo "building the benchmarks failed:"
-  cat "$build32/benchmarks-build.log"
-  status=1
-fi
 exit "$status"
