@@ -8,19 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The nearest 8-bit sRGB encoding of `linear`: the number of codes whose
-// halfway points to the next lie below it (no power function per pixel).
-uint8_t EncodeSrgb(double linear) {
-  static const std::vector<double> halfways = [] {
-    std::vector<double> points;
-    for (int code = 0; code < 255; ++code) {
-      const double value = (code + 0.5) / 255.0;
-      points.push_back(value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4));
-    }
-    return points;
-  }();
-  return static_cast<uint8_t>(std::upper_bound(halfways.begin(), halfways.end(), linear) - halfways.begin());
-}
 
 // Linear light.
 struct Colour {
@@ -159,6 +146,20 @@ class Scenery {
 };
 
 }  // namespace
+
+// The nearest 8-bit sRGB encoding of `linear`: the number of codes whose
+// halfway points to the next lie below it (no power function per pixel).
+uint8_t EncodeSrgb(double linear) {
+  static const std::vector<double> halfways = [] {
+    std::vector<double> points;
+    for (int code = 0; code < 255; ++code) {
+      const double value = (code + 0.5) / 255.0;
+      points.push_back(value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4));
+    }
+    return points;
+  }();
+  return static_cast<uint8_t>(std::upper_bound(halfways.begin(), halfways.end(), linear) - halfways.begin());
+}
 
 TestImage ZonePlate(uint32_t width, uint32_t height) {
   TestImage image{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};

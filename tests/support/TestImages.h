@@ -23,4 +23,7 @@ TestImage ZonePlate(uint32_t width, uint32_t height);
 // them with glints of sun, and a meadow of one-pixel grass blades and flowers.
 TestImage Landscape(uint32_t width, uint32_t height);
 
+// The nearest 8-bit sRGB encoding of a linear value from 0 to 1.
+uint8_t EncodeSrgb(double linear);
+
 }  // namespace vistrel_test

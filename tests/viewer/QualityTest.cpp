@@ -27,6 +27,7 @@
 namespace vistrel_view {
 namespace {
 
+using vistrel_test::EncodeSrgb;
 using vistrel_test::TestImage;
 
 constexpr uint32_t kWidth = 960;
@@ -37,20 +38,6 @@ double Decode(uint8_t encoded) {
   const double value = encoded / 255.0;
   return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
 }
-// The nearest 8-bit encoding of `linear`: the codes whose halfway points
-// between them lie below it.
-int Encode(double linear) {
-  static const std::vector<double> halfways = [] {
-    std::vector<double> points;
-    for (int code = 0; code < 255; ++code) {
-      const double value = (code + 0.5) / 255.0;
-      points.push_back(value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4));
-    }
-    return points;
-  }();
-  return static_cast<int>(std::upper_bound(halfways.begin(), halfways.end(), linear) - halfways.begin());
-}
-
 enum class Picture { kZonePlate, kLandscape, kTranslucentLandscape };
 
 const char* NameOf(Picture picture) {
@@ -122,7 +109,7 @@ void AreaAverage(Picture picture, uint32_t x, uint32_t y, uint32_t k, int out[3]
       for (int c = 0; c < 3; ++c) sum[c] += composite[(size_t{y + j} * kWidth + x + i) * 3 + c];
     }
   }
-  for (int c = 0; c < 3; ++c) out[c] = Encode(sum[c] / (k * k));
+  for (int c = 0; c < 3; ++c) out[c] = EncodeSrgb(sum[c] / (k * k));
 }
 
 [[noreturn]] void Rethrow(const Failure& failure) {
