@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "Failure.h"
+#include "ViewerFrame.h"
 #include "WicImage.h"
 
 namespace vistrel_view {
@@ -79,14 +79,7 @@ class FilterFrameTest : public testing::TestWithParam<FilterFrame> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    const char* folder = std::getenv("VISTREL_VIEWER_FRAMES");
-    ASSERT_NE(folder, nullptr) << "VISTREL_VIEWER_FRAMES names no folder of frames";
-    const std::string path = std::string(folder) + "/" + GetParam().file;
-    try {
-      frame_ = LoadImageFile(std::wstring(path.begin(), path.end()));
-    } catch (const Failure& failure) {
-      FAIL() << "cannot read " << path << ": " << std::string(failure.message.begin(), failure.message.end());
-    }
+    ASSERT_TRUE(LoadViewerFrame(GetParam().file, frame_));
     ASSERT_EQ(frame_.width, kWidth);
     ASSERT_EQ(frame_.height, kHeight);
   }

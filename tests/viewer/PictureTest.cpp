@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Failure.h"
+#include "ViewerFrame.h"
 #include "WicImage.h"
 
 namespace vistrel_view {
@@ -117,14 +117,7 @@ class ViewerFrame : public testing::TestWithParam<Frame> {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     // The folder of the frames to check, one per renderer the viewer ran on.
-    const char* folder = std::getenv("VISTREL_VIEWER_FRAMES");
-    ASSERT_NE(folder, nullptr) << "VISTREL_VIEWER_FRAMES names no folder of frames";
-    const std::string path = std::string(folder) + "/" + GetParam().file;
-    try {
-      image_ = LoadImageFile(std::wstring(path.begin(), path.end()));
-    } catch (const Failure& failure) {
-      FAIL() << "cannot read " << path << ": " << std::string(failure.message.begin(), failure.message.end());
-    }
+    ASSERT_TRUE(LoadViewerFrame(GetParam().file, image_));
   }
   void TearDown() override { CoUninitialize(); }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "CommandLine.h"
-#include "Failure.h"
+#include "ViewerFrame.h"
 #include "WicImage.h"
 
 namespace vistrel_view {
@@ -42,17 +42,10 @@ int ExpectedGreen(double v) { return static_cast<int>(std::lround((v - 0.5) * 25
 TEST(WholeFrame, EveryPixelAtTheTopOfTheZoomRangeShowsThePicture) {
   ASSERT_EQ(kMaxZoom, 100.0f) << "the frame's --zoom is the top of the viewer's range";
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  const char* folder = std::getenv("VISTREL_VIEWER_FRAMES");
-  ASSERT_NE(folder, nullptr) << "VISTREL_VIEWER_FRAMES names no folder of frames";
-  const std::string path = std::string(folder) + "/zoom_top.png";
   Image image;
-  try {
-    image = LoadImageFile(std::wstring(path.begin(), path.end()));
-  } catch (const Failure& failure) {
-    CoUninitialize();
-    FAIL() << "cannot read " << path << ": " << std::string(failure.message.begin(), failure.message.end());
-  }
+  const testing::AssertionResult loaded = LoadViewerFrame("zoom_top.png", image);
   CoUninitialize();
+  ASSERT_TRUE(loaded);
   ASSERT_EQ(image.width, kWidth);
   ASSERT_EQ(image.height, kHeight);
 
