@@ -19,6 +19,9 @@ packages=(
   clang lld clang-16 lld-16 llvm-16
   # Real input and screenshots for the window tests.
   xdotool x11-apps
+  # Signing the release package, and the reproducible-builds tools that
+  # compare two builds made under different environments.
+  osslsigncode reprotest diffoscope-minimal
   googletest
 )
 
