@@ -18,7 +18,7 @@
 
 #include "BoundFrame.h"
 #include "PluginLibrary.h"
-#include "ProcessUsage.h"
+#include "ProcessUsageCheck.h"
 #include "RealDevice.h"
 
 namespace vistrel_test {

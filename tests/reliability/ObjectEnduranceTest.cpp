@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "PluginLibrary.h"
-#include "ProcessUsage.h"
+#include "ProcessUsageCheck.h"
 
 namespace vistrel_test {
 namespace {

@@ -20,6 +20,12 @@ ComPtr<ID3D10Device> CreateHardwareDevice() {
   return device;
 }
 
+ComPtr<ID3D10Device> CreateDeviceOn(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE type) {
+  ComPtr<ID3D10Device> device;
+  ThrowIfFailed(D3D10CreateDevice(adapter, type, nullptr, 0, D3D10_SDK_VERSION, &device), "D3D10CreateDevice");
+  return device;
+}
+
 ComPtr<ID3D10Device1> CreateHardwareDevice1() {
   using CreateDevice1Function = HRESULT(WINAPI*)(IDXGIAdapter*, D3D10_DRIVER_TYPE, HMODULE, UINT,
                                                  D3D10_FEATURE_LEVEL1, UINT, ID3D10Device1**);

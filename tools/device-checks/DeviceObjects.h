@@ -1,6 +1,6 @@
 // The source image and render targets a host gives the plug-in, and reading
 // a target's pixels back. Failures throw std::runtime_error naming the call and
-// its HRESULT, which GoogleTest reports as the test's failure.
+// its HRESULT: a test reports it as its failure, the self-test as its check's.
 #pragma once
 
 #include "Frame.h"

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "RenderingPipelinePlugin.h"
 
@@ -18,15 +19,21 @@ using PluginPtr = std::unique_ptr<IRenderingPipelinePlugin, PluginDeleter>;
 class PluginLibrary {
  public:
   explicit PluginLibrary(const wchar_t* path = L"Vistrel.dll") : module_(LoadLibraryW(path)) {
-    if (!module_) throw std::runtime_error("Vistrel.dll could not be loaded");
+    if (!module_) {
+      throw std::runtime_error("Vistrel.dll could not be loaded (Windows error " + std::to_string(GetLastError()) + ")");
+    }
     factory_ = reinterpret_cast<CreateConverterObjectFunction>(
         reinterpret_cast<void*>(GetProcAddress(module_, "CreateConverterObject")));
-    if (!factory_) throw std::runtime_error("CreateConverterObject is not exported");
+    if (!factory_) {
+      FreeLibrary(module_);
+      throw std::runtime_error("CreateConverterObject is not exported");
+    }
   }
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
   ~PluginLibrary() { FreeLibrary(module_); }
 
+  HMODULE module() const { return module_; }
   CreateConverterObjectFunction factory() const { return factory_; }
 
   PluginPtr Create() const {

@@ -3,11 +3,12 @@
 // Memory is PagefileUsage, the commit charge (which PrivateUsage repeats on
 // Windows); Wine 8 leaves PrivateUsage at 0 and reports anonymous resident
 // memory there. Handles are counted in the system's handle table, since
-// GetProcessHandleCount reports 0 under Wine 8. ProcessUsageIsMeasurable
-// shows that both figures move when the process really takes more.
+// GetProcessHandleCount reports 0 under Wine 8; MeasurePrivateBytes reads the
+// memory figure alone. ProcessUsageIsMeasurable
+// (tests/reliability/ProcessUsageCheck.h) shows that both figures move when
+// the process really takes more.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <psapi.h>
 #include <windows.h>
 #include <winternl.h>
@@ -56,36 +57,19 @@ inline int64_t CountOwnHandles() {
   return own;
 }
 
-inline ProcessUsage MeasureProcessUsage() {
+inline int64_t MeasurePrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters = {};
   counters.cb = sizeof counters;
   if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                                sizeof counters))
     throw std::runtime_error("the process's memory counters cannot be read");
-  return {static_cast<int64_t>(counters.PagefileUsage), CountOwnHandles()};
+  return static_cast<int64_t>(counters.PagefileUsage);
 }
+
+inline ProcessUsage MeasureProcessUsage() { return {MeasurePrivateBytes(), CountOwnHandles()}; }
 
 inline std::ostream& operator<<(std::ostream& out, const ProcessUsage& usage) {
   return out << usage.privateBytes << " private bytes, " << usage.handles << " handles";
-}
-
-// Takes 8 MiB of written memory and 64 event handles, and checks that the
-// measurement sees at least that much more.
-inline ::testing::AssertionResult ProcessUsageIsMeasurable() {
-  constexpr size_t kBytes = 8 << 20;
-  constexpr int kHandles = 64;
-  const ProcessUsage before = MeasureProcessUsage();
-  void* memory = VirtualAlloc(nullptr, kBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  if (memory) std::memset(memory, 1, kBytes);
-  HANDLE events[kHandles];
-  for (HANDLE& event : events) event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  const ProcessUsage during = MeasureProcessUsage();
-  for (HANDLE event : events) CloseHandle(event);
-  VirtualFree(memory, 0, MEM_RELEASE);
-  if (during.privateBytes - before.privateBytes < static_cast<int64_t>(kBytes) ||
-      during.handles - before.handles < kHandles)
-    return ::testing::AssertionFailure() << "8 MiB and 64 handles more went from " << before << " to " << during;
-  return ::testing::AssertionSuccess();
 }
 
 }  // namespace vistrel_test
