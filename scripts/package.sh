@@ -52,8 +52,9 @@ cat > "$package/README.txt" <<EOF
 Vistrel $version, a rendering plug-in for Direct3D 10 hosts on Windows
 
 x86/bin/      the 32-bit build: Vistrel.dll, its symbols Vistrel.pdb,
-              GeneralVertexShader.cso, GeneralPixelShader.cso and
-              vistrel-view.exe, the reference host
+              GeneralVertexShader.cso, GeneralPixelShader.cso,
+              vistrel-view.exe, the reference host, and
+              vistrel-selftest.exe, the check of the plug-in on this machine
 x64/bin/      the same for 64-bit hosts
 x86/lib/, x64/lib/
               import libraries, for linking against the DLL instead of
@@ -100,6 +101,29 @@ vistrel-view.exe, beside its DLL and shader files, shows an image through
 the plug-in: "vistrel-view IMAGE" in a window (drag to pan, wheel to zoom),
 "vistrel-view IMAGE --out FRAME.png" headless; "vistrel-view --help" lists
 the options.
+
+Checking the plug-in on your machine
+------------------------------------
+vistrel-selftest.exe checks the plug-in on this machine's Direct3D 10
+devices, as a host uses it, drawing every frame through the DLL beside it
+and comparing it pixel by pixel with where the image belongs: the factory,
+Initialize (again after a device change), fit, zoom, drag and the pan's
+limit, every render-target and source format a host may use (sRGB, 10-bit,
+11-11-10, 16- and 32-bit float and HDR sources, BC1 to BC3), a
+multisampled target, a swap chain, two objects on one device and two
+devices on two threads, reference counts, no allocation per frame, and
+memory over 10,000 frames. Run it from x86/bin/ or x64/bin/, whichever
+matches your host, with the Direct3D adapter your users have:
+
+  vistrel-selftest --adapter all --report selftest.json
+
+"--adapter all" runs on every adapter in turn, then on WARP; about half a
+minute each ("--quick" takes a few seconds). It prints one line per check,
+"ok", "FAIL" with what differed, or "unsupported" for a format or sample
+count the device lacks (not a failure), and exits 0 when every check that
+ran passed, 1 when one failed, 2 when nothing could run. Please send
+selftest.json back with any report: it names Windows' version, each
+adapter, its IDs and driver version, and every check's result.
 EOF
 
 # Sums of every file but this list itself, by path within the package.

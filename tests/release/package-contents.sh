@@ -20,7 +20,7 @@ expected_files() {
     cmake/VistrelConfig.cmake cmake/VistrelConfigVersion.cmake
   for arch in x86 x64; do
     printf "$arch/%s\n" bin/GeneralPixelShader.cso bin/GeneralVertexShader.cso bin/Vistrel.dll \
-      bin/Vistrel.pdb bin/vistrel-view.exe lib/Vistrel.dll.a lib/Vistrel.lib
+      bin/Vistrel.pdb bin/vistrel-selftest.exe bin/vistrel-view.exe lib/Vistrel.dll.a lib/Vistrel.lib
   done
 }
 files_in() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
@@ -48,7 +48,7 @@ for arch in x86 x64; do
     x64) machine=8664; objdump=x86_64-w64-mingw32-objdump; format=x86-64
          msvc_symbols="CreateConverterObject __imp_CreateConverterObject" ;;
   esac
-  for program in Vistrel.dll vistrel-view.exe; do
+  for program in Vistrel.dll vistrel-view.exe vistrel-selftest.exe; do
     found="$(pe_machine "$package/$arch/bin/$program" || true)"
     [ "$found" = "$machine" ] || fail "$arch/bin/$program: machine $found, expected $machine"
   done

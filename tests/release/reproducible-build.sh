@@ -14,7 +14,7 @@ suite_x86="$3"
 suite_x64="$4"
 # Longer than the sources' path, which holds the scratch folder.
 tree="$scratch/sources-copied-to-a-longer-path"
-shipped=(Vistrel.dll Vistrel.pdb GeneralVertexShader.cso GeneralPixelShader.cso vistrel-view.exe)
+shipped=(Vistrel.dll Vistrel.pdb GeneralVertexShader.cso GeneralPixelShader.cso vistrel-view.exe vistrel-selftest.exe)
 
 rm -rf "$scratch"
 mkdir -p "$tree"

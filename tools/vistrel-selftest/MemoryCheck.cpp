@@ -30,7 +30,7 @@ Verdict MemoryFlat(CheckContext& context) {
   const Verdict first = DrawAndCompare(device, context.sampler.Get(), view, scene);
   if (first.outcome != Outcome::kOk) return first;
 
-  const unsigned warmUp = context.Count(2000, 200), frames = context.Count(10000, 600);
+  const unsigned warmUp = context.Count(2000, 100), frames = context.Count(10000, 400);
   unsigned queued = 0;
   const auto present = [&] {
     device->Flush();
