@@ -20,7 +20,10 @@ class PluginLibrary {
  public:
   explicit PluginLibrary(const wchar_t* path = L"Vistrel.dll") : module_(LoadLibraryW(path)) {
     if (!module_) {
-      throw std::runtime_error("Vistrel.dll could not be loaded (Windows error " + std::to_string(GetLastError()) + ")");
+      const DWORD error = GetLastError();
+      // A process loads DLLs of its own architecture only.
+      throw std::runtime_error("the library could not be loaded (Windows error " + std::to_string(error) +
+                               (error == ERROR_BAD_EXE_FORMAT ? ": a DLL of the other architecture)" : ")"));
     }
     factory_ = reinterpret_cast<CreateConverterObjectFunction>(
         reinterpret_cast<void*>(GetProcAddress(module_, "CreateConverterObject")));

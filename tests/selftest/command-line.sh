@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The installed vistrel-selftest's command line: --help and each way that
+# nothing can run must end with the exit code --help gives and a message
+# that says why. No case draws a frame.
+# Usage: command-line.sh SCRATCH BUILD ARCH WINE_RUN [OTHER_ARCH_DLL]
+set -uo pipefail
+scratch="$1"
+build="$2"
+arch="$3"
+wine_run="$4"
+other_dll="${5:-}"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cmake --install "$build" --prefix "$scratch/install" >/dev/null || exit 1
+selftest="$scratch/install/$arch/bin/vistrel-selftest.exe"
+
+# name | exit code | what the output must hold (grep -E) | environment | arguments
+cases=(
+  "help|0|Exit codes:.*2  nothing could run||--help"
+  "unknown option|2|unknown option --frobnicate||--frobnicate"
+  "option without its value|2|--report needs a value||--report"
+  "adapter not a number|2|--adapter takes .*not \"first\"||--adapter first"
+  "no such adapter|2|there is no adapter 99: DXGI lists [0-9]+||--adapter 99"
+  "no plug-in library|2|cannot use the plug-in library .*missing.dll: the library could not be loaded \(Windows error 126\)||--plugin missing.dll"
+  "unwritable report|2|cannot write the report .*no_such_folder||--report $scratch/no_such_folder/report.json"
+  "no display, so no device|2|no Direct3D 10 device|-u DISPLAY|--quick"
+)
+[ -z "$other_dll" ] || cases+=("plug-in of the other architecture|2|Windows error 193: a DLL of the other architecture||--plugin $other_dll")
+status=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name expected_code pattern environment arguments <<<"$entry"
+  # shellcheck disable=SC2086  # the arguments and environment are words
+  output="$(env $environment "$wine_run" "$selftest" $arguments 2>&1)"
+  code=$?
+  if [ "$code" -ne "$expected_code" ] || ! tr '\n' ' ' <<<"$output" | grep -Eq -- "$pattern"; then
+    echo "$name: exit $code (expected $expected_code), output should match \"$pattern\":" >&2
+    echo "$output" >&2
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] && echo "command line: ${#cases[@]} cases end as --help says"
+exit "$status"
