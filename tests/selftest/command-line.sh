@@ -22,6 +22,7 @@ cases=(
   "adapter not a number|2|--adapter takes .*not \"first\"||--adapter first"
   "no such adapter|2|there is no adapter 99: DXGI lists [0-9]+||--adapter 99"
   "no plug-in library|2|cannot use the plug-in library .*missing.dll: the library could not be loaded \(Windows error 126\)||--plugin missing.dll"
+  "library without the factory|2|kernel32.dll: CreateConverterObject is not exported||--plugin kernel32.dll"
   "unwritable report|2|cannot write the report .*no_such_folder||--report $scratch/no_such_folder/report.json"
   "no display, so no device|2|no Direct3D 10 device|-u DISPLAY|--quick"
 )
