@@ -20,25 +20,40 @@ ComPtr<ID3D10Device> CreateHardwareDevice() {
   return device;
 }
 
-ComPtr<ID3D10Device> CreateDeviceOn(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE type) {
-  ComPtr<ID3D10Device> device;
-  ThrowIfFailed(D3D10CreateDevice(adapter, type, nullptr, 0, D3D10_SDK_VERSION, &device), "D3D10CreateDevice");
-  return device;
-}
+namespace {
 
-ComPtr<ID3D10Device1> CreateHardwareDevice1() {
+// D3D10CreateDevice1 of d3d10_1.dll at feature level 10.0, loaded at run time
+// (MinGW has no import library for it) and kept, as the devices made by it may
+// outlive any caller.
+HRESULT CreateDevice1(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE type, ComPtr<ID3D10Device1>& device) {
   using CreateDevice1Function = HRESULT(WINAPI*)(IDXGIAdapter*, D3D10_DRIVER_TYPE, HMODULE, UINT,
                                                  D3D10_FEATURE_LEVEL1, UINT, ID3D10Device1**);
-  // Loaded once and kept, as the devices made by it may outlive any caller.
   static const HMODULE library = LoadLibraryW(L"d3d10_1.dll");
   if (!library) ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()), "LoadLibraryW (d3d10_1.dll)");
   const auto create = reinterpret_cast<CreateDevice1Function>(
       reinterpret_cast<void*>(GetProcAddress(library, "D3D10CreateDevice1")));
   if (!create) ThrowIfFailed(HRESULT_FROM_WIN32(GetLastError()), "GetProcAddress (D3D10CreateDevice1)");
+  return create(adapter, type, nullptr, 0, D3D10_FEATURE_LEVEL_10_0, D3D10_1_SDK_VERSION, &device);
+}
+
+}  // namespace
+
+ComPtr<ID3D10Device> CreateDeviceOn(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE type) {
+  ComPtr<ID3D10Device> device;
+  const HRESULT hr = D3D10CreateDevice(adapter, type, nullptr, 0, D3D10_SDK_VERSION, &device);
+  if (SUCCEEDED(hr) || type != D3D10_DRIVER_TYPE_WARP) {
+    ThrowIfFailed(hr, "D3D10CreateDevice");
+    return device;
+  }
+  // Windows makes WARP devices through Direct3D 10.1.
+  ComPtr<ID3D10Device1> device1;
+  ThrowIfFailed(CreateDevice1(nullptr, type, device1), "D3D10CreateDevice and D3D10CreateDevice1");
+  return device1;
+}
+
+ComPtr<ID3D10Device1> CreateHardwareDevice1() {
   ComPtr<ID3D10Device1> device;
-  ThrowIfFailed(create(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_FEATURE_LEVEL_10_0,
-                       D3D10_1_SDK_VERSION, &device),
-                "D3D10CreateDevice1 (is there an X display?)");
+  ThrowIfFailed(CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, device), "D3D10CreateDevice1 (is there an X display?)");
   return device;
 }
 
