@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed vistrel-selftest's command line: --help and each way that
 # nothing can run must end with the exit code --help gives and a message
-# that says why. No case draws a frame.
+# that says why, and leave no report behind. No case draws a frame.
 # Usage: command-line.sh SCRATCH BUILD ARCH WINE_RUN [OTHER_ARCH_DLL]
 set -uo pipefail
 scratch="$1"
@@ -39,5 +39,8 @@ for entry in "${cases[@]}"; do
     status=1
   fi
 done
+# A run that could not start leaves no report behind.
+"$wine_run" "$selftest" --plugin missing.dll --report "$scratch/left.json" >/dev/null 2>&1
+[ ! -e "$scratch/left.json" ] || { echo "a run that could not start left the report $scratch/left.json" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "command line: ${#cases[@]} cases end as --help says"
 exit "$status"

@@ -3,7 +3,6 @@
 // Options.cpp). It needs nothing but Windows' own DLLs.
 #include <windows.h>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -16,10 +15,32 @@
 namespace vistrel_selftest {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// The report's file, made when the run starts so that a path that cannot be
+// written is known before any check; removed again when nothing ran.
+class ReportFile {
+ public:
+  explicit ReportFile(const std::wstring& path) : path_(path) {
+    handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+  ~ReportFile() {
+    if (!opened()) return;
+    CloseHandle(handle_);
+    if (!written_) DeleteFileW(path_.c_str());
+  }
+  bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Write(const std::string& text) {
+    DWORD done = 0;
+    written_ = WriteFile(handle_, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size();
+    return written_;
+  }
+
+ private:
+  std::wstring path_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool written_ = false;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::wstring ExecutableFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -48,10 +69,10 @@ int NothingRan(const std::string& why) {
 
 int Run(const Options& options) {
   // Opened first: a report that cannot be written is known before the run.
-  File report;
+  std::unique_ptr<ReportFile> report;
   if (!options.reportPath.empty()) {
-    report.reset(_wfopen(options.reportPath.c_str(), L"wb"));
-    if (!report) return NothingRan("cannot write the report " + Utf8(options.reportPath));
+    report = std::make_unique<ReportFile>(options.reportPath);
+    if (!report->opened()) return NothingRan("cannot write the report " + Utf8(options.reportPath));
   }
   const std::wstring pluginPath = options.pluginPath.empty() ? ExecutableFolder() + L"Vistrel.dll" : options.pluginPath;
   std::unique_ptr<vistrel_test::PluginLibrary> library;
@@ -96,12 +117,7 @@ int Run(const Options& options) {
   }
   const Totals totals = Count(run);
   PrintOut("\n" + ClosingLine(totals) + "\n");
-  if (report) {
-    const std::string json = ReportJson(run);
-    if (std::fwrite(json.data(), 1, json.size(), report.get()) != json.size() || std::fflush(report.get()) != 0) {
-      return NothingRan("cannot write the report " + Utf8(options.reportPath));
-    }
-  }
+  if (report && !report->Write(ReportJson(run))) return NothingRan("cannot write the report " + Utf8(options.reportPath));
   if (!anyDevice) return NothingRan("no Direct3D 10 device could be made on the adapters chosen");
   return totals.failed ? kExitFailed : kExitPassed;
 }
