@@ -7,12 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "PixelModel.h"
+
 namespace vistrel_test {
 namespace {
-
-// How far a pixel's centre must lie from an image edge for its colour to be
-// certain; nearer, rounding may put it on either side.
-constexpr double kEdgeMargin = 0.25;
 
 // "0-59 bar, 60-89 cell 0, ..." for the failure messages.
 std::string Describe(const std::vector<int>& bands) {
