@@ -113,7 +113,8 @@ limit, every render-target and source format a host may use (sRGB, 10-bit,
 multisampled target, a swap chain, two objects on one device and two
 devices on two threads, reference counts, no allocation per frame, and
 memory over 10,000 frames. Run it from x86/bin/ or x64/bin/, whichever
-matches your host, with the Direct3D adapter your users have:
+matches your host's bitness, on a machine with the graphics adapters and
+drivers your users have:
 
   vistrel-selftest --adapter all --report selftest.json
 
