@@ -2,8 +2,10 @@
 """Checks what one vistrel-selftest run wrote: its JSON report must parse and
 hold, for its one adapter, exactly the expected checks in order; the checks
 that failed must be exactly those named by --failing (none by default), each
-failure and each "unsupported" with its reason; the totals must add up; and
-the console must have said the same, line for line, with the closing count.
+with its reason, and none may be "unsupported": Wine's renderers support
+every format and sample count checked, so an "unsupported" here would be the
+self-test skipping what it should check. The totals must add up, and the
+console must have said the same, line for line, with the closing count.
 
 Usage: check-report.py REPORT.json CONSOLE.txt EXPECTED_CHECKS.txt [--failing NAME...]
 """
@@ -35,9 +37,11 @@ def main(argv):
         should_fail = c["name"] in failing
         if result not in ("ok", "fail", "unsupported"):
             problems.append("%s: unknown result %r" % (c["name"], result))
+        elif result == "unsupported":
+            problems.append("%s: unsupported: %s" % (c["name"], detail))
         elif (result == "fail") != should_fail:
             problems.append("%s: %s%s, expected %s" % (c["name"], result, ": " + detail if detail else "",
-                                                       "fail" if should_fail else "ok or unsupported"))
+                                                       "fail" if should_fail else "ok"))
         if result != "ok" and not detail:
             problems.append("%s: %s without a reason" % (c["name"], result))
         line = {"ok": "ok %s" % c["name"], "fail": "FAIL %s: %s" % (c["name"], detail),
@@ -53,8 +57,8 @@ def main(argv):
         problems.append("the console's last line should be %r, not %r" % (closing, console[-1] if console else ""))
     if problems:
         return report_problems(problems)
-    print("selftest report: %d checks as expected, %d ok, %d unsupported, failed: %s; the console agrees"
-          % (len(checks), totals["ok"], totals["unsupported"], ", ".join(sorted(failing)) or "none"))
+    print("selftest report: %d checks as expected, %d ok, failed: %s; the console agrees"
+          % (len(checks), totals["ok"], ", ".join(sorted(failing)) or "none"))
     return 0
 
 
