@@ -14,13 +14,13 @@ namespace vistrel_selftest {
 using vistrel_test::ComPtr;
 
 struct Adapter {
-  std::string name;                // "0", "1", ... or "warp"
-  ComPtr<IDXGIAdapter> adapter;    // null for WARP
-  D3D10_DRIVER_TYPE driverType;    // HARDWARE on an adapter, or WARP
+  std::string name;              // "0", "1", ... or "warp"
+  ComPtr<IDXGIAdapter> adapter;  // null for WARP
+  D3D10_DRIVER_TYPE driverType;  // HARDWARE on an adapter, or WARP
   std::string description;
   unsigned vendorId = 0, deviceId = 0;
   unsigned long long dedicatedVideoMemory = 0;
-  std::string driverVersion;       // the user-mode driver's, "unknown" when none is reported
+  std::string driverVersion;  // the user-mode driver's, "unknown" when none is reported
 
   // A new device on this adapter, as a host makes one.
   ComPtr<ID3D10Device> CreateDevice() const;

@@ -18,7 +18,8 @@ Verdict NoAllocationPerFrame(CheckContext& context) {
   counter.Reset();
   const vistrel_test::PluginPtr plugin = InitializedObject(context.library, device);
   // Initialize reads the shader files into memory: seeing it proves the count.
-  if (counter.Allocations() == 0) return Fail("Initialize allocated nothing that the count saw: it would prove nothing");
+  if (counter.Allocations() == 0)
+    return Fail("Initialize allocated nothing that the count saw: it would prove nothing");
   ModelledView view(*plugin);
   view.SetImageSize(source.width, source.height);
   view.SetViewParams(3.0f, 60, 60, 0);
@@ -43,6 +44,8 @@ Verdict NoAllocationPerFrame(CheckContext& context) {
 
 }  // namespace
 
-void AddAllocationCheck(std::vector<Check>& checks) { checks.push_back({"no-allocation-per-frame", NoAllocationPerFrame}); }
+void AddAllocationCheck(std::vector<Check>& checks) {
+  checks.push_back({"no-allocation-per-frame", NoAllocationPerFrame});
+}
 
 }  // namespace vistrel_selftest

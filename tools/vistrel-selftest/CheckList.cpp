@@ -38,9 +38,10 @@ vistrel_test::PluginPtr InitializedObject(const vistrel_test::PluginLibrary& lib
   vistrel_test::PluginPtr plugin = library.Create();
   const HRESULT hr = plugin->Initialize(device);
   if (hr != S_OK) {
-    throw std::runtime_error(Format("Initialize returned 0x%08lX (are GeneralVertexShader.cso and "
-                                    "GeneralPixelShader.cso beside vistrel-selftest.exe?)",
-                                    static_cast<unsigned long>(hr)));
+    throw std::runtime_error(
+        Format("Initialize returned 0x%08lX (are GeneralVertexShader.cso and "
+               "GeneralPixelShader.cso beside vistrel-selftest.exe?)",
+               static_cast<unsigned long>(hr)));
   }
   return plugin;
 }

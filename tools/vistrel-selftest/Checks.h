@@ -19,17 +19,17 @@ struct Check {
 std::vector<Check> AllChecks();
 
 // Each family appends its checks.
-void AddFactoryChecks(std::vector<Check>& checks);     // FactoryChecks.cpp
-void AddLifetimeChecks(std::vector<Check>& checks);    // LifetimeChecks.cpp
-void AddViewChecks(std::vector<Check>& checks);        // ViewChecks.cpp
-void AddTargetFormatChecks(std::vector<Check>& checks);  // FormatChecks.cpp
-void AddSourceFormatChecks(std::vector<Check>& checks);  // FormatChecks.cpp
-void AddMultisampleCheck(std::vector<Check>& checks);  // MultisampleCheck.cpp
-void AddSwapChainCheck(std::vector<Check>& checks);    // SwapChainCheck.cpp
-void AddSharingChecks(std::vector<Check>& checks);     // SharingChecks.cpp
+void AddFactoryChecks(std::vector<Check>& checks);        // FactoryChecks.cpp
+void AddLifetimeChecks(std::vector<Check>& checks);       // LifetimeChecks.cpp
+void AddViewChecks(std::vector<Check>& checks);           // ViewChecks.cpp
+void AddTargetFormatChecks(std::vector<Check>& checks);   // FormatChecks.cpp
+void AddSourceFormatChecks(std::vector<Check>& checks);   // FormatChecks.cpp
+void AddMultisampleCheck(std::vector<Check>& checks);     // MultisampleCheck.cpp
+void AddSwapChainCheck(std::vector<Check>& checks);       // SwapChainCheck.cpp
+void AddSharingChecks(std::vector<Check>& checks);        // SharingChecks.cpp
 void AddReferenceCountCheck(std::vector<Check>& checks);  // LifetimeChecks.cpp
-void AddAllocationCheck(std::vector<Check>& checks);   // AllocationCheck.cpp
-void AddMemoryCheck(std::vector<Check>& checks);       // MemoryCheck.cpp
+void AddAllocationCheck(std::vector<Check>& checks);      // AllocationCheck.cpp
+void AddMemoryCheck(std::vector<Check>& checks);          // MemoryCheck.cpp
 
 // Runs one check: an exception it throws (a Direct3D call that failed) is
 // its failure.

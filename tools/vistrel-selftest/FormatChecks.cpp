@@ -25,13 +25,15 @@ Verdict DrawFormats(CheckContext& context, DXGI_FORMAT source, DXGI_FORMAT targe
   if (!targetGap.empty()) return Unsupported(Format("%s target: ", FindTargetFormat(target)->name) + targetGap);
 
   const SourceTexels texels = MakeSourceTexels(source, kSourceWidth, kSourceHeight);
-  const ComPtr<ID3D10ShaderResourceView> sourceView = CreateSourceView(device, source, kSourceWidth, kSourceHeight, texels);
+  const ComPtr<ID3D10ShaderResourceView> sourceView =
+      CreateSourceView(device, source, kSourceWidth, kSourceHeight, texels);
   const Target frame = CreateTarget(device, target, kTargetSize, kTargetSize);
   const vistrel_test::PluginPtr plugin = InitializedObject(context.library, device);
   ModelledView view(*plugin);
   view.SetImageSize(kSourceWidth, kSourceHeight);
   view.SetViewParams(1.0f, 0, 0, 0);
-  const HRESULT hr = view.Render(device, frame.texture.Get(), sourceView.Get(), context.sampler.Get(), frame.view.Get());
+  const HRESULT hr =
+      view.Render(device, frame.texture.Get(), sourceView.Get(), context.sampler.Get(), frame.view.Get());
   if (hr != S_OK) return Fail(Format("Render returned 0x%08lX", static_cast<unsigned long>(hr)));
   const TargetFormat& format = *FindTargetFormat(target);
   const std::vector<Value> stored = ReadTexture(device, frame.texture.Get(), format);
@@ -72,7 +74,8 @@ void AddSourceFormatChecks(std::vector<Check>& checks) {
   };
   for (const auto& entry : sources) {
     const DXGI_FORMAT source = entry.source, target = entry.target;
-    checks.push_back({entry.name, [source, target](CheckContext& context) { return DrawFormats(context, source, target); }});
+    checks.push_back(
+        {entry.name, [source, target](CheckContext& context) { return DrawFormats(context, source, target); }});
   }
 }
 

@@ -48,15 +48,16 @@ Verdict CompareFrame(const FrameUnderTest& frame, const ModelledImage& image) {
       }
       if (held) continue;
       if (wrong++ == 0) {
-        first = Format("pixel (%u, %u): expected %s, got %s", x, y, Describe(frame.format, Ideal(frame.format, expected)).c_str(),
+        first = Format("pixel (%u, %u): expected %s, got %s", x, y,
+                       Describe(frame.format, Ideal(frame.format, expected)).c_str(),
                        Describe(frame.format, stored).c_str());
       }
     }
   }
   if (wrong == 0) return Ok();
   const size_t total = static_cast<size_t>(frame.size.width) * frame.size.height;
-  return Fail(Format("%llu of %llu pixels differ from the model, the first at %s", static_cast<unsigned long long>(wrong),
-                     static_cast<unsigned long long>(total), first.c_str()));
+  return Fail(Format("%llu of %llu pixels differ from the model, the first at %s",
+                     static_cast<unsigned long long>(wrong), static_cast<unsigned long long>(total), first.c_str()));
 }
 
 }  // namespace vistrel_selftest

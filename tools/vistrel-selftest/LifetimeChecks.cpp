@@ -100,9 +100,10 @@ Verdict ReferenceCounts(CheckContext& context) {
   for (const Counted& c : counted) {
     const ULONG after = References(c.object);
     if (after != c.before) {
-      return Fail(Format("%s holds %lu references after the object is destroyed (and the device's state cleared), "
-                         "%lu before it was made",
-                         c.name, after, c.before));
+      return Fail(
+          Format("%s holds %lu references after the object is destroyed (and the device's state cleared), "
+                 "%lu before it was made",
+                 c.name, after, c.before));
     }
   }
   return Ok();

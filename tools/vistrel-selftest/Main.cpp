@@ -117,7 +117,8 @@ int Run(const Options& options) {
   }
   const Totals totals = Count(run);
   PrintOut("\n" + ClosingLine(totals) + "\n");
-  if (report && !report->Write(ReportJson(run))) return NothingRan("cannot write the report " + Utf8(options.reportPath));
+  if (report && !report->Write(ReportJson(run)))
+    return NothingRan("cannot write the report " + Utf8(options.reportPath));
   if (!anyDevice) return NothingRan("no Direct3D 10 device could be made on the adapters chosen");
   return totals.failed ? kExitFailed : kExitPassed;
 }

@@ -64,9 +64,10 @@ Verdict MemoryFlat(CheckContext& context) {
   vistrel_test::ReadBack(device, scene.target);
   const int64_t growth = vistrel_test::MeasurePrivateBytes() - before;
   if (growth > kTolerance + deviceGrowth) {
-    return Fail(Format("the process grew by %lld bytes over %u frames; the same frames without the plug-in grew it "
-                       "by %lld",
-                       static_cast<long long>(growth), frames, static_cast<long long>(deviceGrowth)));
+    return Fail(
+        Format("the process grew by %lld bytes over %u frames; the same frames without the plug-in grew it "
+               "by %lld",
+               static_cast<long long>(growth), frames, static_cast<long long>(deviceGrowth)));
   }
   return DrawAndCompare(device, context.sampler.Get(), view, scene);
 }

@@ -25,7 +25,8 @@ Verdict Multisampled(CheckContext& context) {
   ModelledView view(*plugin);
   view.SetImageSize(source.width, source.height);
   view.SetViewParams(1.0f, 0, 0, 0);
-  const HRESULT hr = view.Render(device, target.texture.Get(), scene.source.view.Get(), context.sampler.Get(), target.view.Get());
+  const HRESULT hr =
+      view.Render(device, target.texture.Get(), scene.source.view.Get(), context.sampler.Get(), target.view.Get());
   if (hr != S_OK) return Fail(Format("Render returned 0x%08lX", static_cast<unsigned long>(hr)));
   const TargetFormat& format = *FindTargetFormat(DXGI_FORMAT_R8G8B8A8_UNORM);
   const std::vector<Value> stored = ReadTexture(device, target.texture.Get(), format);

@@ -60,7 +60,8 @@ std::string ReportJson(const RunReport& report) {
     json += a ? ",\n    {\n" : "\n    {\n";
     json += "      \"adapter\": " + JsonString(adapter.name) + ",\n";
     json += "      \"description\": " + JsonString(adapter.description) + ",\n";
-    json += Format("      \"vendorId\": \"0x%04X\",\n      \"deviceId\": \"0x%04X\",\n", adapter.vendorId, adapter.deviceId);
+    json += Format("      \"vendorId\": \"0x%04X\",\n      \"deviceId\": \"0x%04X\",\n", adapter.vendorId,
+                   adapter.deviceId);
     json += Format("      \"dedicatedVideoMemory\": %llu,\n", adapter.dedicatedVideoMemory);
     json += "      \"driverVersion\": " + JsonString(adapter.driverVersion) + ",\n";
     json += std::string("      \"deviceMade\": ") + (run.deviceMade ? "true" : "false") + ",\n";

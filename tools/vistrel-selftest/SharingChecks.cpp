@@ -27,7 +27,9 @@ constexpr Scenario kScenarios[2] = {
 // An object set up for its scenario, with its scene.
 struct Viewer {
   Viewer(const vistrel_test::PluginLibrary& library, ID3D10Device* device, const Scenario& scenario)
-      : plugin(InitializedObject(library, device)), view(*plugin), scene(MakeCellScene(device, scenario.source, scenario.target)) {
+      : plugin(InitializedObject(library, device)),
+        view(*plugin),
+        scene(MakeCellScene(device, scenario.source, scenario.target)) {
     view.SetImageSize(scenario.source.width, scenario.source.height);
     view.SetViewParams(scenario.zoom, 50, 50, 0);
   }
@@ -51,7 +53,8 @@ Verdict TwoObjectsOneDevice(CheckContext& context) {
     for (int which = 0; which < 2; ++which) {
       Viewer& viewer = which ? second : first;
       const Verdict verdict = viewer.Frame(device, context.sampler.Get(), kScenarios[which], frame);
-      if (verdict.outcome != Outcome::kOk) return Fail(Format("object %d, frame %u: ", which + 1, frame + 1) + verdict.detail);
+      if (verdict.outcome != Outcome::kOk)
+        return Fail(Format("object %d, frame %u: ", which + 1, frame + 1) + verdict.detail);
     }
   }
   return Ok();

@@ -9,14 +9,16 @@ using vistrel_test::ThrowIfFailed;
 std::string MissingSupport(ID3D10Device* device, DXGI_FORMAT format, UINT needed, const char* what) {
   UINT support = 0;
   const HRESULT hr = device->CheckFormatSupport(format, &support);
-  if (FAILED(hr)) return Format("CheckFormatSupport knows no such format here (HRESULT 0x%08lX)", static_cast<unsigned long>(hr));
+  if (FAILED(hr))
+    return Format("CheckFormatSupport knows no such format here (HRESULT 0x%08lX)", static_cast<unsigned long>(hr));
   if ((support & needed) != needed) return Format("CheckFormatSupport: the device cannot use it as %s", what);
   return "";
 }
 
 ComPtr<ID3D10ShaderResourceView> CreateSourceView(ID3D10Device* device, DXGI_FORMAT format, uint32_t width,
                                                   uint32_t height, const SourceTexels& texels) {
-  D3D10_TEXTURE2D_DESC desc = vistrel_test::TextureDesc(width, height, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0);
+  D3D10_TEXTURE2D_DESC desc =
+      vistrel_test::TextureDesc(width, height, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0);
   desc.Format = format;
   const D3D10_SUBRESOURCE_DATA data = {texels.bytes.data(), texels.rowPitch, 0};
   ComPtr<ID3D10Texture2D> texture;
@@ -27,7 +29,8 @@ ComPtr<ID3D10ShaderResourceView> CreateSourceView(ID3D10Device* device, DXGI_FOR
 }
 
 Target CreateTarget(ID3D10Device* device, DXGI_FORMAT format, uint32_t width, uint32_t height, UINT samples) {
-  D3D10_TEXTURE2D_DESC desc = vistrel_test::TextureDesc(width, height, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0);
+  D3D10_TEXTURE2D_DESC desc =
+      vistrel_test::TextureDesc(width, height, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0);
   desc.Format = format;
   desc.SampleDesc.Count = samples;
   Target target;

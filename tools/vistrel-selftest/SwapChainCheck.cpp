@@ -38,11 +38,13 @@ ComPtr<IDXGISwapChain> CreateSwapChain(ID3D10Device* device, HWND window) {
   ComPtr<IDXGIDevice> dxgiDevice;
   ComPtr<IDXGIAdapter> adapter;
   ComPtr<IDXGIFactory> factory;
-  vistrel_test::ThrowIfFailed(device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDevice.GetAddressOf())),
-                              "QueryInterface (IDXGIDevice)");
+  vistrel_test::ThrowIfFailed(
+      device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDevice.GetAddressOf())),
+      "QueryInterface (IDXGIDevice)");
   vistrel_test::ThrowIfFailed(dxgiDevice->GetAdapter(&adapter), "IDXGIDevice::GetAdapter");
-  vistrel_test::ThrowIfFailed(adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(factory.GetAddressOf())),
-                              "IDXGIAdapter::GetParent");
+  vistrel_test::ThrowIfFailed(
+      adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(factory.GetAddressOf())),
+      "IDXGIAdapter::GetParent");
   DXGI_SWAP_CHAIN_DESC desc = {};
   desc.BufferDesc.Width = kWidth;
   desc.BufferDesc.Height = kHeight;
@@ -63,8 +65,9 @@ Verdict SwapChain(CheckContext& context) {
   const HiddenWindow window;
   const ComPtr<IDXGISwapChain> swapChain = CreateSwapChain(device, window.get());
   ComPtr<ID3D10Texture2D> backBuffer;
-  vistrel_test::ThrowIfFailed(swapChain->GetBuffer(0, __uuidof(ID3D10Texture2D), reinterpret_cast<void**>(backBuffer.GetAddressOf())),
-                              "IDXGISwapChain::GetBuffer");
+  vistrel_test::ThrowIfFailed(
+      swapChain->GetBuffer(0, __uuidof(ID3D10Texture2D), reinterpret_cast<void**>(backBuffer.GetAddressOf())),
+      "IDXGISwapChain::GetBuffer");
   ComPtr<ID3D10RenderTargetView> backBufferView;
   vistrel_test::ThrowIfFailed(device->CreateRenderTargetView(backBuffer.Get(), nullptr, &backBufferView),
                               "CreateRenderTargetView (back buffer)");
@@ -74,7 +77,8 @@ Verdict SwapChain(CheckContext& context) {
   ModelledView view(*plugin);
   view.SetImageSize(source.width, source.height);
   view.SetViewParams(1.0f, 0, 0, 0);
-  const HRESULT hr = view.Render(device, backBuffer.Get(), scene.source.view.Get(), context.sampler.Get(), backBufferView.Get());
+  const HRESULT hr =
+      view.Render(device, backBuffer.Get(), scene.source.view.Get(), context.sampler.Get(), backBufferView.Get());
   if (hr != S_OK) return Fail(Format("Render returned 0x%08lX", static_cast<unsigned long>(hr)));
   const TargetFormat& format = *FindTargetFormat(DXGI_FORMAT_R8G8B8A8_UNORM);
   const std::vector<Value> stored = ReadTexture(device, backBuffer.Get(), format);

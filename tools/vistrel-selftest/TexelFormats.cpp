@@ -19,8 +19,7 @@ const TargetFormat kTargetFormats[] = {
     {DXGI_FORMAT_R10G10B10A2_UNORM, "r10g10b10a2-unorm", Encoding::kUnorm, {10, 10, 10, 2}, {}, 4},
     {DXGI_FORMAT_R11G11B10_FLOAT, "r11g11b10-float", Encoding::kFloat, {11, 11, 10, 0}, {6, 6, 5, 0}, 4},
     {DXGI_FORMAT_R16G16B16A16_FLOAT, "r16g16b16a16-float", Encoding::kFloat, {16, 16, 16, 16}, {10, 10, 10, 10}, 8},
-    {DXGI_FORMAT_R32G32B32A32_FLOAT, "r32g32b32a32-float", Encoding::kFloat, {32, 32, 32, 32}, {23, 23, 23, 23},
-     16},
+    {DXGI_FORMAT_R32G32B32A32_FLOAT, "r32g32b32a32-float", Encoding::kFloat, {32, 32, 32, 32}, {23, 23, 23, 23}, 16},
 };
 
 double EncodeSrgb(double linear) {
@@ -47,7 +46,9 @@ void Append(std::vector<uint8_t>& bytes, const void* data, size_t size) {
 // Block formats: each 4 x 4 block shows two of the eight colours whose
 // channels are all 0 or 1 (which every decoder gives exactly: they are the
 // ends of the range), in a checkerboard; alpha is 0 or 1 in 2 x 2 squares.
-uint16_t Colour565(int k) { return static_cast<uint16_t>((k & 1) * 0xF800 + (k >> 1 & 1) * 0x07E0 + (k >> 2 & 1) * 0x001F); }
+uint16_t Colour565(int k) {
+  return static_cast<uint16_t>((k & 1) * 0xF800 + (k >> 1 & 1) * 0x07E0 + (k >> 2 & 1) * 0x001F);
+}
 Value ColourValue(int k, double alpha) { return {{double(k & 1), double(k >> 1 & 1), double(k >> 2 & 1), alpha}}; }
 
 SourceTexels MakeBlockTexels(DXGI_FORMAT format, uint32_t width, uint32_t height) {
@@ -122,7 +123,8 @@ void DecodeRow(const TargetFormat& format, const uint8_t* row, uint32_t width, s
         break;
       }
       case DXGI_FORMAT_R16G16B16A16_FLOAT:
-        for (int c = 0; c < 4; ++c) value.c[c] = DecodeSmallFloat(uint32_t{texel[2 * c]} | texel[2 * c + 1] << 8, 10, true);
+        for (int c = 0; c < 4; ++c)
+          value.c[c] = DecodeSmallFloat(uint32_t{texel[2 * c]} | texel[2 * c + 1] << 8, 10, true);
         break;
       case DXGI_FORMAT_R32G32B32A32_FLOAT:
         for (int c = 0; c < 4; ++c) {
@@ -145,8 +147,7 @@ double IdealStored(const TargetFormat& format, int channel, double value) {
     case Encoding::kSrgb:
       if (channel < 3) return EncodeSrgb(Clamp01(value)) * top;
       return Clamp01(value) * top;
-    case Encoding::kUnorm:
-      return Clamp01(value) * top;
+    case Encoding::kUnorm: return Clamp01(value) * top;
     case Encoding::kFloat:
       // The 11- and 10-bit floats have no sign.
       return format.bits[channel] < 16 ? std::max(0.0, value) : value;
@@ -197,7 +198,8 @@ SourceTexels MakeSourceTexels(DXGI_FORMAT format, uint32_t width, uint32_t heigh
         case DXGI_FORMAT_R8G8B8A8_UNORM_SRGB:
         case DXGI_FORMAT_B8G8R8A8_UNORM: {
           const uint8_t r = static_cast<uint8_t>(16 + 32 * column), g = static_cast<uint8_t>(16 + 32 * row);
-          const uint8_t b = static_cast<uint8_t>(40 + 25 * diagonal), a = static_cast<uint8_t>(255 - 32 * ((i + j) % 3));
+          const uint8_t b = static_cast<uint8_t>(40 + 25 * diagonal),
+                        a = static_cast<uint8_t>(255 - 32 * ((i + j) % 3));
           const bool bgra = format == DXGI_FORMAT_B8G8R8A8_UNORM;
           const uint8_t bytes[4] = {bgra ? b : r, g, bgra ? r : b, a};
           Append(texels.bytes, bytes, 4);
@@ -224,7 +226,8 @@ SourceTexels MakeSourceTexels(DXGI_FORMAT format, uint32_t width, uint32_t heigh
         }
         case DXGI_FORMAT_R32G32B32A32_FLOAT: {
           const float c[4] = {static_cast<float>(-3.3 + 1.7 * column), static_cast<float>(1e4 * (row + 1) + 0.5),
-                              static_cast<float>(0.0025 * (diagonal + 1)), static_cast<float>(1.0 + 0.125 * ((i + j) % 5))};
+                              static_cast<float>(0.0025 * (diagonal + 1)),
+                              static_cast<float>(1.0 + 0.125 * ((i + j) % 5))};
           Append(texels.bytes, c, sizeof c);
           value = {{c[0], c[1], c[2], c[3]}};
           break;
@@ -236,8 +239,7 @@ SourceTexels MakeSourceTexels(DXGI_FORMAT format, uint32_t width, uint32_t heigh
           Append(texels.bytes, &word, 4);
           break;
         }
-        default:
-          throw std::logic_error("no source pattern for this format");
+        default: throw std::logic_error("no source pattern for this format");
       }
       texels.values.push_back(value);
     }

@@ -28,11 +28,11 @@ enum class Encoding { kUnorm, kSrgb, kFloat };
 
 struct TargetFormat {
   DXGI_FORMAT format;
-  const char* name;    // as in check names: "r8g8b8a8-unorm"
+  const char* name;  // as in check names: "r8g8b8a8-unorm"
   Encoding encoding;
-  int bits[4];         // a channel's bits; 0 where the format has no such channel
-  int mantissa[4];     // float formats: a channel's mantissa bits
-  unsigned bytes;      // per texel
+  int bits[4];      // a channel's bits; 0 where the format has no such channel
+  int mantissa[4];  // float formats: a channel's mantissa bits
+  unsigned bytes;   // per texel
 };
 
 // The formats a check may render into; null for any other.

@@ -57,9 +57,15 @@ Verdict PanLimit(CheckContext& context) {
 }  // namespace
 
 void AddViewChecks(std::vector<Check>& checks) {
-  checks.push_back({"fit-wide", [](CheckContext& c) { return Steps(c, kWide, {240, 240}, {{1.0f, 0, 0, 0, "zoom 1"}}); }});
-  checks.push_back({"fit-tall", [](CheckContext& c) { return Steps(c, kTall, {301, 157}, {{1.0f, 0, 0, 0, "zoom 1"}}); }});
-  checks.push_back({"fit-square", [](CheckContext& c) { return Steps(c, kSquare, {256, 160}, {{1.0f, 0, 0, 0, "zoom 1"}}); }});
+  checks.push_back({"fit-wide", [](CheckContext& c) {
+                      return Steps(c, kWide, {240, 240}, {{1.0f, 0, 0, 0, "zoom 1"}});
+                    }});
+  checks.push_back({"fit-tall", [](CheckContext& c) {
+                      return Steps(c, kTall, {301, 157}, {{1.0f, 0, 0, 0, "zoom 1"}});
+                    }});
+  checks.push_back({"fit-square", [](CheckContext& c) {
+                      return Steps(c, kSquare, {256, 160}, {{1.0f, 0, 0, 0, "zoom 1"}});
+                    }});
   checks.push_back({"zoom-in", [](CheckContext& c) {
                       return Steps(c, kWide, {240, 240}, {{2.5f, 0, 0, 0, "zoom 2.5"}, {4.0f, 0, 0, 0, "zoom 4"}});
                     }});
