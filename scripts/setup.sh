@@ -19,9 +19,10 @@ packages=(
   clang lld clang-16 lld-16 llvm-16
   # Real input and screenshots for the window tests.
   xdotool x11-apps
-  # Signing the release package, and the reproducible-builds tools that
-  # compare two builds made under different environments.
-  osslsigncode reprotest diffoscope-minimal
+  # Signing the release package (openssl checks the certificate and makes
+  # the signing test's), and the reproducible-builds tools that compare two
+  # builds made under different environments.
+  osslsigncode openssl reprotest diffoscope-minimal
   googletest
 )
 
