@@ -88,7 +88,8 @@ x64/bin/      the same for 64-bit hosts
 x86/lib/, x64/lib/
               import libraries, for linking against the DLL instead of
               loading it with LoadLibrary: Vistrel.lib for Microsoft's
-              linker (and lld-link), Vistrel.dll.a for MinGW-w64's
+              linker (and lld-link), Vistrel.dll.a for MinGW-w64's (the
+              same file under the name each linker looks for)
 include/      RenderingPipelinePlugin.h, the interface for developers of a
               host; it documents every operation
 cmake/        the CMake package: find_package(Vistrel $version CONFIG REQUIRED)

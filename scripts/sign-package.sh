@@ -21,7 +21,8 @@ check_signer() {
   local certificate="$1" error
   command -v osslsigncode >/dev/null || fail "signing needs osslsigncode, which is not installed (scripts/setup.sh)"
   [ -f "$certificate" ] && [ -r "$certificate" ] || fail "no readable certificate file $certificate"
-  [ -n "${VISTREL_SIGN_PASSWORD+set}" ] || fail "set the certificate's password in VISTREL_SIGN_PASSWORD"
+  # osslsigncode reads no empty password; a signing key has one anyway.
+  [ -n "${VISTREL_SIGN_PASSWORD:-}" ] || fail "set the certificate's password in VISTREL_SIGN_PASSWORD"
   # OpenSSL 3 reads the older algorithms of some exported .pfx files only
   # with its legacy provider, which osslsigncode loads as well.
   if ! error="$(printf '%s' "$VISTREL_SIGN_PASSWORD" | openssl pkcs12 -in "$certificate" -noout -passin stdin 2>&1)" &&

@@ -60,6 +60,7 @@ refusals=(
   "missing certificate|2|no readable certificate file|--sign-with $scratch/missing.pfx"
   "wrong password|2|cannot open .* with the password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
   "no password variable|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
+  "empty password|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
   "signer failing on x86/bin/Vistrel.dll, after x64/bin/|2|signing x86/bin/Vistrel.dll failed|--sign-with $scratch/cert.pfx"
   "timestamp without signing|1|--timestamp-url needs --sign-with|--timestamp-url http://timestamp.invalid"
 )
@@ -71,6 +72,7 @@ for refusal in "${refusals[@]}"; do
   case "$case" in
     "wrong password") environment=(VISTREL_SIGN_PASSWORD="not-$password") ;;
     "no password variable") environment=(-u VISTREL_SIGN_PASSWORD) ;;
+    "empty password") environment=(VISTREL_SIGN_PASSWORD=) ;;
     "signer failing on x86/bin/Vistrel.dll, after x64/bin/") environment=(VISTREL_TEST_SIGNER_FAILS_ON=x86/bin/Vistrel.dll) ;;
   esac
   run_status=0
