@@ -110,6 +110,7 @@ for program in $programs; do
   verify="$(osslsigncode verify -CAfile "$scratch/cert.pem" -in "$signed/$program" 2>&1)" \
     || { echo "$verify" >&2; fail "$program does not verify against the test certificate"; continue; }
   grep -q 'Subject: /CN=Vistrel test signer' <<<"$verify" || fail "$program is not signed by the test certificate"
+  grep -q '^Message digest algorithm *: SHA256' <<<"$verify" || fail "$program is not signed with SHA-256"
   grep -q 'invalid PE checksum' <<<"$verify" && fail "$program: signing left its PE checksum wrong"
   osslsigncode remove-signature -in "$signed/$program" -out "$scratch/removed" >/dev/null 2>&1 \
     || fail "$program: remove-signature failed"
