@@ -189,10 +189,12 @@ const wchar_t* UsageText() {
                     [--drag X0,Y0,X1,Y1] [--plugin DLL]
                     [--pixel-view] [--stored-values]
 
-Shows an image through the Vistrel rendering plug-in. It reads PNG, JPEG,
-BMP, TIFF, GIF and ICO files (whatever the Windows Imaging Component decodes),
-turned as their EXIF orientation says (JPEG and TIFF), and writes PNG, JPEG,
-BMP and TIFF. Translucent images are shown over black.
+Shows an image through the Vistrel rendering plug-in, turned upright as its
+EXIF orientation says (JPEG and TIFF). Translucent images are shown over black.
+
+Formats read:     PNG, JPEG, BMP, TIFF, GIF and ICO (through the Windows
+                  Imaging Component, which may know more)
+Formats written:  PNG, JPEG, BMP and TIFF (--out)
 
 Without --out it opens a window. With --out it renders one frame offscreen
 and writes it to a file.
