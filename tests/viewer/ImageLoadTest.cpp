@@ -205,6 +205,25 @@ Bytes PngHeaderOnly(uint32_t width, uint32_t height) {
   return bytes;
 }
 
+// A JPEG's start of image, a comment segment and a baseline frame header
+// (SOF0) for three components: no tables, no scan.
+Bytes JpegHeaderOnly(uint32_t width, uint32_t height) {
+  Bytes bytes = {0xFF, 0xD8, 0xFF, 0xFE, 0, 6, 'n', 'o', 'n', 'e', 0xFF, 0xC0, 0, 17, 8};
+  for (uint32_t value : {height, width}) bytes.insert(bytes.end(), {uint8_t(value >> 8), uint8_t(value)});
+  bytes.push_back(3);
+  for (uint8_t component = 1; component <= 3; ++component) bytes.insert(bytes.end(), {component, 0x11, 0});
+  return bytes;
+}
+
+// A GIF's header and logical screen descriptor only.
+Bytes GifHeaderOnly(uint32_t width, uint32_t height) {
+  Bytes bytes = {'G', 'I', 'F', '8', '9', 'a'};
+  Put16(bytes, width);
+  Put16(bytes, height);
+  bytes.insert(bytes.end(), {0, 0, 0});
+  return bytes;
+}
+
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 class ImageLoad : public testing::Test {
@@ -350,10 +369,14 @@ TEST_F(ImageLoad, TiffWithoutTheTagIsUpright) {
 // these files, with the size in the message, quickly and without a large
 // allocation.
 struct TooLarge {
+  const wchar_t* file;
+  Bytes (*header)(uint32_t width, uint32_t height);
   uint32_t width, height;
 };
 
-void PrintTo(const TooLarge& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+void PrintTo(const TooLarge& size, std::ostream* out) {
+  *out << Narrow(size.file) << " " << size.width << "x" << size.height;
+}
 
 class TooLargeImage : public ImageLoad, public testing::WithParamInterface<TooLarge> {};
 
@@ -366,7 +389,7 @@ SIZE_T PeakMemory() {
 
 TEST_P(TooLargeImage, IsRefusedFromItsHeader) {
   const TooLarge size = GetParam();
-  const std::wstring path = Write(L"large.png", PngHeaderOnly(size.width, size.height));
+  const std::wstring path = Write(size.file, size.header(size.width, size.height));
   const SIZE_T peakBefore = PeakMemory();
   const auto start = std::chrono::steady_clock::now();
   const std::optional<Failure> failure = LoadFailure(path);
@@ -380,9 +403,13 @@ TEST_P(TooLargeImage, IsRefusedFromItsHeader) {
   std::cout << "refused in " << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Png, TooLargeImage,
-                         testing::Values(TooLarge{12000, 12000}, TooLarge{30000, 30000}, TooLarge{9000, 10},
-                                         TooLarge{10, 8193}));
+INSTANTIATE_TEST_SUITE_P(Headers, TooLargeImage,
+                         testing::Values(TooLarge{L"large.png", PngHeaderOnly, 12000, 12000},
+                                         TooLarge{L"large.png", PngHeaderOnly, 30000, 30000},
+                                         TooLarge{L"large.png", PngHeaderOnly, 9000, 10},
+                                         TooLarge{L"large.png", PngHeaderOnly, 10, 8193},
+                                         TooLarge{L"large.jpg", JpegHeaderOnly, 12000, 9000},
+                                         TooLarge{L"large.gif", GifHeaderOnly, 100, 30000}));
 
 TEST_F(ImageLoad, FolderIsNamedAsOne) {
   const std::optional<Failure> failure = LoadFailure(folder_);

@@ -46,9 +46,9 @@ std::optional<PixelSize> JpegSize(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<PixelSize> GifSize(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 10 || (std::memcmp(bytes.data(), "GIF87a", 6) != 0 && std::memcmp(bytes.data(), "GIF89a", 6) != 0)) {
-    return std::nullopt;
-  }
+  const bool gif = bytes.size() >= 10 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
+                                           std::memcmp(bytes.data(), "GIF89a", 6) == 0);
+  if (!gif) return std::nullopt;
   return PixelSize{uint32_t{bytes[6]} | uint32_t{bytes[7]} << 8, uint32_t{bytes[8]} | uint32_t{bytes[9]} << 8};
 }
 

@@ -82,13 +82,14 @@ std::vector<uint8_t> ReadFileStart(const std::wstring& path) {
   constexpr DWORD kSize = 1 << 20;  // EXIF segments come before a JPEG's frame, in 64 KiB at most each
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) ThrowIfFileFailed(HRESULT_FROM_WIN32(GetLastError()), kExitBadImage, L"cannot read " + path);
+  const std::wstring what = L"cannot read " + path;
+  if (file == INVALID_HANDLE_VALUE) ThrowIfFileFailed(HRESULT_FROM_WIN32(GetLastError()), kExitBadImage, what);
   std::vector<uint8_t> bytes(kSize);
   DWORD read = 0;
   const BOOL ok = ReadFile(file, bytes.data(), kSize, &read, nullptr);
   const DWORD error = GetLastError();
   CloseHandle(file);
-  if (!ok) ThrowIfFileFailed(HRESULT_FROM_WIN32(error), kExitBadImage, L"cannot read " + path);
+  if (!ok) ThrowIfFileFailed(HRESULT_FROM_WIN32(error), kExitBadImage, what);
   bytes.resize(read);
   return bytes;
 }
@@ -101,7 +102,8 @@ Image LoadImageFile(const std::wstring& path) {
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Failure{kExitBadImage, L"image " + path + L" is a folder"};
   const std::vector<uint8_t> fileStart = ReadFileStart(path);
   // Size first: Wine's decoders of some formats decode every pixel as they
-  // are created.
+  // are created. Only a side too large counts here; a JPEG may leave its
+  // height 0 in the header, to be told after the scan.
   if (const std::optional<PixelSize> size = HeaderPixelSize(fileStart)) {
     if (size->width > kMaxImageSide || size->height > kMaxImageSide) CheckImageSize(size->width, size->height);
   }
