@@ -43,8 +43,8 @@ ULONG FileStream::Release() {
 HRESULT FileStream::Read(void* buffer, ULONG size, ULONG* done) {
   DWORD read = 0;
   if (!ReadFile(file_, buffer, size, &read, nullptr)) return Failed();
-  if (done) *done = read;
-  return read < size ? S_FALSE : S_OK;
+  if (done) *done = read;  // fewer at the end of the file
+  return S_OK;
 }
 
 HRESULT FileStream::Write(const void* buffer, ULONG size, ULONG* done) {
