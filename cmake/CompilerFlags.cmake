@@ -24,8 +24,9 @@ else()
     # The host ships no MinGW runtime DLLs: link the C++ runtime, libgcc and
     # winpthread statically so only Windows system DLLs are imported.
     target_link_options(vistrel_flags INTERFACE -static)
-    # No link time in the image headers and the export table.
-    target_link_options(vistrel_flags INTERFACE -Wl,--no-insert-timestamp)
+    # No link time in the image headers and the export table: lld writes a
+    # hash of the image where the time would go, as Microsoft's /Brepro does.
+    target_link_options(vistrel_flags INTERFACE -Wl,-Xlink=-Brepro)
   endif()
   # Builds from other folders give the same bytes: no source or build folder
   # in __FILE__ or debug information. The build folder may sit inside the
