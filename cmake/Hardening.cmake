@@ -42,6 +42,6 @@ endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(vistrel_pe_checksum target)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.py $<TARGET_FILE:${target}>
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.py $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()
