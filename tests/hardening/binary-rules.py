@@ -359,7 +359,8 @@ def stack_protector_symbols(pdb, image):
 
 def run_windows_program(wine_run, exe, *args):
     """A Windows program's output, run beside the DLL under the build's wine-run."""
-    return subprocess.run([wine_run, str(exe), *args], cwd=Path(exe).parent,
+    exe = Path(exe).resolve()
+    return subprocess.run([str(Path(wine_run).resolve()), str(exe), *args], cwd=exe.parent,
                           check=True, capture_output=True, text=True).stdout
 
 
