@@ -47,6 +47,7 @@ class Image:
         if self.data[:2] != b"MZ" or self.data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("not a PE image")
         header = pe + 4
+        self.timestamp_offset = header + 4
         (self.machine, sections, self.timestamp, _, _, optional_size,
          self.file_characteristics) = struct.unpack_from("<HHIIIHH", self.data, header)
         self.optional = header + 20
@@ -62,6 +63,7 @@ class Image:
         self.checksum_offset = self.optional + 64
         self.checksum = self.u32(self.checksum_offset)
         self.dll_characteristics = self.u16(self.optional + 70)
+        self.directories_offset = directories
         count = self.u32(directories - 4)
         self.directories = [struct.unpack_from("<II", self.data, directories + 8 * i) for i in range(count)]
         self.sections = []
@@ -282,6 +284,11 @@ def config_field(s, x86_offset, x64_offset):
     return s.image.offset_of_rva(rva) + (x64_offset if s.image.arch == "x64" else x86_offset)
 
 
+def directory_entry(s, index):
+    """The file offset of data directory `index`'s (RVA, size) pair."""
+    return s.image.directories_offset + 8 * index
+
+
 def dll_characteristics_without(s, flag):
     return patched(s, s.image.optional + 70, s.image.dll_characteristics & ~flag, 2)
 
@@ -321,6 +328,7 @@ def with_stack_guard(s, value):
 # (rule, what is changed, change): each change must make its rule fail.
 NEGATIVE_CONTROLS = [
     ("ASLR", "DYNAMIC_BASE cleared", lambda s: dll_characteristics_without(s, DYNAMIC_BASE)),
+    ("ASLR", "no base relocations", lambda s: patched(s, directory_entry(s, DIRECTORY_BASE_RELOCATION) + 4, 0)),
     ("high-entropy ASLR", "HIGH_ENTROPY_VA cleared", lambda s: dll_characteristics_without(s, HIGH_ENTROPY_VA)),
     ("DEP", "NX_COMPAT cleared", lambda s: dll_characteristics_without(s, NX_COMPAT)),
     ("Control Flow Guard", "GUARD_CF cleared", lambda s: dll_characteristics_without(s, GUARD_CF)),
@@ -341,7 +349,7 @@ NEGATIVE_CONTROLS = [
     ("no SEH handler", "code that links a handler at fs:[0]",
      lambda s: replace(s, disassembly=s.disassembly + "\n10001000: 64 89 25 00 00 00 00  movl %esp, %fs:0x0\n")),
     ("checksum", "CheckSum one more", lambda s: patched(s, s.image.checksum_offset, (s.image.checksum + 1) & 0xFFFFFFFF)),
-    ("timestamp", "TimeDateStamp 0", lambda s: patched(s, s.image.optional - 20 + 4, 0)),
+    ("timestamp", "TimeDateStamp 0", lambda s: patched(s, s.image.timestamp_offset, 0)),
 ]
 
 
