@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build
+  # The build writes the DLL's PE checksum, and the hardening test reads its
+  # headers, with Python.
+  python3
   # The 32-bit and the 64-bit cross compilers.
   g++-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev

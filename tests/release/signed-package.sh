@@ -21,7 +21,6 @@ mkdir -p "$scratch/tmp"
 # package.sh's staging folders land here, where leftovers show.
 export TMPDIR="$scratch/tmp"
 status=0
-without_checksum=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 password="$(openssl rand -hex 16)"
@@ -114,22 +113,8 @@ for program in $programs; do
   grep -q 'invalid PE checksum' <<<"$verify" && fail "$program: signing left its PE checksum wrong"
   osslsigncode remove-signature -in "$signed/$program" -out "$scratch/removed" >/dev/null 2>&1 \
     || fail "$program: remove-signature failed"
-  if ! cmp -s "$scratch/removed" "$unsigned/$program"; then
-    # The PE checksum field, 4 bytes at 88 past the "PE\0\0" signature. A
-    # build that writes none (0) gets one from the signer, which removing
-    # the signature keeps: then this field alone may differ.
-    pe=$(od -An -tu4 -j60 -N4 "$unsigned/$program" | tr -d ' ')
-    field=$((pe + 88))
-    differing="$({ cmp -l "$scratch/removed" "$unsigned/$program" 2>&1 || true; } | awk '{print $1 - 1}' | tr '\n' ' ')"
-    unsigned_checksum="$(od -An -tx4 -j"$field" -N4 "$unsigned/$program" | tr -d ' ')"
-    if [ "$unsigned_checksum" = 00000000 ] && [ "$(stat -c %s "$scratch/removed")" = "$(stat -c %s "$unsigned/$program")" ] &&
-       [ -z "$(for b in $differing; do [ "$b" -ge "$field" ] && [ "$b" -lt $((field + 4)) ] || echo "$b"; done)" ]; then
-      without_checksum=$((without_checksum + 1))
-      echo "NOTE: $program carries no PE checksum; without its signature it differs from the unsigned file in that field only (bytes $differing)" >&2
-    else
-      fail "$program with its signature removed is not the unsigned file (bytes $differing)"
-    fi
-  fi
+  cmp -s "$scratch/removed" "$unsigned/$program" \
+    || fail "$program with its signature removed is not the unsigned file (bytes $({ cmp -l "$scratch/removed" "$unsigned/$program" 2>&1 || true; } | awk '{print $1 - 1}' | head -n 8 | tr '\n' ' '))"
   # Without --sign-with the package is unsigned.
   osslsigncode extract-signature -in "$unsigned/$program" -out "$scratch/signature" >/dev/null 2>&1 \
     && fail "the unsigned package's $program carries a signature"
@@ -149,6 +134,6 @@ while IFS= read -r file; do
     || fail "$file differs from the unsigned package's"
 done < <(cd "$unsigned" && find . -type f -printf '%P\n')
 
-[ "$status" -eq 0 ] && echo "signed $(wc -w <<<"$programs") programs: all verify, unsign to the unsigned files" \
-  "($without_checksum without a PE checksum, differing there alone), sums and contents right; ${#refusals[@]} refusals clean"
+[ "$status" -eq 0 ] && echo "signed $(wc -w <<<"$programs") programs: all verify, unsign to the unsigned files byte for byte," \
+  "sums and contents right; ${#refusals[@]} refusals clean"
 exit "$status"
