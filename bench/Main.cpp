@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::printf("Vistrel.dll against the same work by hand: medians of %d rounds, sides interleaved\n\n", rounds);
     bool ok = true;
     for (bool (*section)(const BenchContext&) : {RunNullFrameSection, RunDeviceFrameSection, RunViewParamsSection,
-                                                  RunInitializeSection, RunAllocationSection}) {
+                                                  RunInitializeSection, RunAllocationSection,
+                                                  RunProtectionCostSection}) {
       ok = section(context) && ok;
       std::fflush(stdout);
     }

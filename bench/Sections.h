@@ -25,5 +25,7 @@ bool RunViewParamsSection(const BenchContext& context);
 bool RunInitializeSection(const BenchContext& context);
 // The DLL's own heap allocations per call.
 bool RunAllocationSection(const BenchContext& context);
+// Render on a no-op device against the same DLL built without its protections.
+bool RunProtectionCostSection(const BenchContext& context);
 
 }  // namespace vistrel_bench

@@ -20,12 +20,18 @@ else()
     -Wall -Wextra -Werror
     -msse2 -mfpmath=sse -ffp-contract=off)
   target_compile_definitions(vistrel_flags INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+  # 32-bit x86: EBP stays the frame pointer, the chain Wine's debugger walks
+  # (see vistrel_codeview_symbols).
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(vistrel_flags INTERFACE -fno-omit-frame-pointer)
+  endif()
   if(MINGW)
     # The host ships no MinGW runtime DLLs: link the C++ runtime, libgcc and
     # winpthread statically so only Windows system DLLs are imported.
     target_link_options(vistrel_flags INTERFACE -static)
-    # No link time in the image headers and the export table.
-    target_link_options(vistrel_flags INTERFACE -Wl,--no-insert-timestamp)
+    # No link time in the image headers and the export table: lld writes a
+    # hash of the image where the time would go, as Microsoft's /Brepro does.
+    target_link_options(vistrel_flags INTERFACE -Wl,-Xlink=-Brepro)
   endif()
   # Builds from other folders give the same bytes: no source or build folder
   # in __FILE__ or debug information. The build folder may sit inside the
@@ -67,4 +73,13 @@ function(vistrel_codeview_symbols target pdb_name)
   target_link_options(${target} PRIVATE
     -Wl,--pdb=${pdb} -Wl,-Xlink=-pdbaltpath:%_PDB%
     "-Wl,-Xlink=-pdbsourcepath:${VISTREL_PDB_SOURCE_ROOT}")
+  # 32-bit x86: Wine's debugger misreads the FrameData LLVM writes and stays
+  # on the crashing frame; without it, it follows the frame pointers. The
+  # file's symbols, lines, GUID and age are unchanged.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    find_program(VISTREL_PYTHON python3 REQUIRED)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${VISTREL_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/pdb-without-frame-data.py ${CMAKE_BINARY_DIR}/${pdb}
+      VERBATIM)
+  endif()
 endfunction()

@@ -23,8 +23,13 @@ if(NOT IS_DIRECTORY "${vistrel_gcc_dir}/include/c++")
   message(FATAL_ERROR "No MinGW-w64 GCC (posix threads) for ${vistrel_mingw_triple} under /usr/lib/gcc")
 endif()
 set(vistrel_cxx_headers ${vistrel_gcc_dir}/include/c++)
-set(CMAKE_CXX_FLAGS_INIT
-    "-nostdinc++ -isystem ${vistrel_cxx_headers} -isystem ${vistrel_cxx_headers}/${vistrel_mingw_triple} -isystem ${vistrel_cxx_headers}/backward")
+# As the language's standard folders CMake puts them (with -isystem) on every
+# C++ compile, whatever CMAKE_CXX_FLAGS a user sets. -nostdinc++ drops the
+# folder clang guesses, the host's /usr/include/c++, which holds only the
+# host's version folders and comes after these when a user's flags replace it.
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
+    ${vistrel_cxx_headers} ${vistrel_cxx_headers}/${vistrel_mingw_triple} ${vistrel_cxx_headers}/backward)
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc++")
 # -B takes GCC's crtbegin.o and crtend.o, which register the DWARF unwind
 # tables with libgcc's unwinder on 32-bit x86 (MinGW's own are empty stubs
 # for LLVM's unwinder, and with them no exception is ever caught). The
@@ -43,3 +48,21 @@ set(CMAKE_FIND_ROOT_PATH /usr/${vistrel_mingw_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# What the build writes depends on its sources and configuration, not on the
+# environment it runs in. Clang adds include folders from CPATH,
+# C_INCLUDE_PATH and CPLUS_INCLUDE_PATH, and, for a target of the host's own
+# architecture (x86_64), library folders from LIBRARY_PATH, which lld then
+# records in the PDB with the rest of its command line; COMPILER_PATH and
+# CCC_OVERRIDE_OPTIONS change clang's tools and arguments; windres's
+# preprocessor, MinGW GCC, reads the include variables and GCC_EXEC_PREFIX;
+# lld-link takes arguments from LINK and _LINK_ and library folders from LIB.
+# Every compile (RC's too, which no language launcher covers) and every link
+# runs without them.
+set(vistrel_clean_environment "env")
+foreach(variable CPATH C_INCLUDE_PATH CPLUS_INCLUDE_PATH LIBRARY_PATH COMPILER_PATH
+                 CCC_OVERRIDE_OPTIONS GCC_EXEC_PREFIX LINK _LINK_ LIB)
+  string(APPEND vistrel_clean_environment " -u ${variable}")
+endforeach()
+set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${vistrel_clean_environment}")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${vistrel_clean_environment}")

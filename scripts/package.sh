@@ -4,22 +4,52 @@
 # own, installs both into one folder (x86/, x64/, include/, cmake/), adds
 # README.txt and SHA256SUMS, zips it and prints the zip's path. The version is
 # that of project() in CMakeLists.txt, as the builds' CMake package has it.
-# Usage: scripts/package.sh [--from-builds X86_BUILD X64_BUILD] [OUTPUT_DIR]
+# Usage: scripts/package.sh [--from-builds X86_BUILD X64_BUILD]
+#          [--sign-with CERT.pfx [--timestamp-url URL]] [OUTPUT_DIR]
 #   (default OUTPUT_DIR: build-package/)
 # The builds go to build-package-x86/ and build-package-x64/, or to
 # <dir>-x86/ and <dir>-x64/ with VISTREL_PACKAGE_BUILD_DIR=<dir>.
 # --from-builds packages two existing release builds instead of building.
+# --sign-with signs every .dll and .exe in <arch>/bin/ (scripts/sign-package.sh)
+# before the sums are written; the certificate's password comes from the
+# environment variable VISTREL_SIGN_PASSWORD only.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build32=""
 build64=""
-if [ "${1:-}" = --from-builds ]; then
-  [ $# -ge 3 ] || { echo "package.sh: --from-builds needs the x86 and the x64 build folder" >&2; exit 1; }
-  build32="$(realpath "$2")"
-  build64="$(realpath "$3")"
-  shift 3
-fi
+certificate=""
+timestamp_url=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --from-builds)
+      [ $# -ge 3 ] || { echo "package.sh: --from-builds needs the x86 and the x64 build folder" >&2; exit 1; }
+      build32="$(realpath "$2")"
+      build64="$(realpath "$3")"
+      shift 3 ;;
+    --sign-with)
+      [ $# -ge 2 ] || { echo "package.sh: --sign-with needs a PKCS#12 (.pfx) file" >&2; exit 1; }
+      certificate="$(realpath -m -- "$2")"
+      shift 2 ;;
+    --timestamp-url)
+      [ $# -ge 2 ] || { echo "package.sh: --timestamp-url needs a URL" >&2; exit 1; }
+      timestamp_url="$2"
+      shift 2 ;;
+    --) shift; break ;;
+    -*) echo "package.sh: unknown option $1" >&2; exit 1 ;;
+    *) break ;;
+  esac
+done
+[ $# -le 1 ] || { echo "package.sh: one output folder at most, not: $*" >&2; exit 1; }
 output="$(realpath -m "${1:-$root/build-package}")"
+if [ -n "$timestamp_url" ] && [ -z "$certificate" ]; then
+  echo "package.sh: --timestamp-url needs --sign-with" >&2
+  exit 1
+fi
+# The signer takes the password on its standard input; checked before any
+# build, so that a wrong one costs nothing.
+if [ -n "$certificate" ]; then
+  "$root/scripts/sign-package.sh" --check "$certificate" || exit 2
+fi
 
 if [ -z "$build32" ]; then
   builds="$(realpath -m "${VISTREL_PACKAGE_BUILD_DIR:-$root/build-package}")"
@@ -59,7 +89,8 @@ x64/bin/      the same for 64-bit hosts
 x86/lib/, x64/lib/
               import libraries, for linking against the DLL instead of
               loading it with LoadLibrary: Vistrel.lib for Microsoft's
-              linker (and lld-link), Vistrel.dll.a for MinGW-w64's
+              linker (and lld-link), Vistrel.dll.a for MinGW-w64's (the
+              same file under the name each linker looks for)
 include/      RenderingPipelinePlugin.h, the interface for developers of a
               host; it documents every operation
 cmake/        the CMake package: find_package(Vistrel $version CONFIG REQUIRED)
@@ -127,11 +158,17 @@ selftest.json back with any report: it names Windows' version, each
 adapter, its IDs and driver version, and every check's result.
 EOF
 
+if [ -n "$certificate" ]; then
+  "$root/scripts/sign-package.sh" "$certificate" "$timestamp_url" "$package" || exit 2
+fi
+
 # Sums of every file but this list itself, by path within the package.
 (cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\0' | LC_ALL=C sort -z \
   | xargs -0 sha256sum > SHA256SUMS)
 
+# Zipped beside the package, then moved: a zip of this name in OUTPUT_DIR is
+# always a whole one.
+(cd "$staging" && cmake -E tar cf "$staging/$name.zip" --format=zip "$name")
 mkdir -p "$output"
-rm -f "$output/$name.zip"
-(cd "$staging" && cmake -E tar cf "$output/$name.zip" --format=zip "$name")
+mv -f "$staging/$name.zip" "$output/$name.zip"
 echo "$output/$name.zip"

@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build
+  # The build writes the DLL's PE checksum, and the hardening test reads its
+  # headers, with Python.
+  python3
   # The 32-bit and the 64-bit cross compilers.
   g++-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
@@ -17,11 +20,14 @@ packages=(
   # clang 16 and lld 16 build the DLLs with PDB symbols; llvm 16 has
   # llvm-dlltool, llvm-symbolizer and llvm-pdbutil.
   clang lld clang-16 lld-16 llvm-16
+  # Takes LLVM's FrameData out of the 32-bit PDB files, which Wine's debugger misreads.
+  python3
   # Real input and screenshots for the window tests.
   xdotool x11-apps
-  # Signing the release package, and the reproducible-builds tools that
-  # compare two builds made under different environments.
-  osslsigncode reprotest diffoscope-minimal
+  # Signing the release package (openssl checks the certificate and makes
+  # the signing test's), and the reproducible-builds tools that compare two
+  # builds made under different environments.
+  osslsigncode openssl reprotest diffoscope-minimal
   googletest
 )
 

@@ -10,7 +10,7 @@
 # (vistrel-view --help lists them). VISTREL_BUILD_DIR picks another build.
 # Usage: scripts/view.sh IMAGE [--out FILE] [--size WxH] [--zoom Z]
 #                        [--drag X0,Y0,X1,Y1] [--plugin DLL]
-# (or --name=value for any of the options)
+# (or --name=value for any of the options; "--" ends them)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${VISTREL_BUILD_DIR:-$root/build}")"
@@ -23,12 +23,18 @@ remember() {
   linux_paths+=("$1")
   wine_paths+=("$2")
 }
-# Sets `converted` to $1 in Wine's form; an empty argument stays empty.
+# Sets `converted` to $1 in Wine's form; an empty argument stays empty. With
+# a second argument "as-named", a symbolic link is not followed: the viewer
+# judges --out by its own name (its extension) and replaces the link itself.
 to_wine() {
   converted="$1"
   [ -n "$1" ] || return 0
   local path
-  path="$(realpath -m -- "$1")"
+  if [ "${2:-}" = as-named ]; then
+    path="$(realpath -m -s -- "$1")"
+  else
+    path="$(realpath -m -- "$1")"
+  fi
   converted="Z:${path//\//\\}"
   remember "$1" "$converted"
 }
@@ -40,19 +46,37 @@ args=()
 mode=window
 while [ $# -gt 0 ]; do
   case "$1" in
-    --out=*|--plugin=*)
-      [ "${1%%=*}" != --out ] || mode=file
+    --out=*)
+      mode=file
+      to_wine "${1#*=}" as-named
+      args+=("--out=$converted")
+      ;;
+    --plugin=*)
       to_wine "${1#*=}"
-      args+=("${1%%=*}=$converted")
+      args+=("--plugin=$converted")
       ;;
     --out|--plugin)
-      [ "$1" != --out ] || mode=file
       args+=("$1")
       if [ $# -ge 2 ]; then
-        to_wine "$2"
+        if [ "$1" = --out ]; then
+          mode=file
+          to_wine "$2" as-named
+        else
+          to_wine "$2"
+        fi
         args+=("$converted")
         shift
       fi
+      ;;
+    --)
+      # The end of the options: everything after it is an image's path.
+      args+=("$1")
+      shift
+      for path in "$@"; do
+        to_wine "$path"
+        args+=("$converted")
+      done
+      break
       ;;
     --size|--zoom|--drag)
       args+=("$1")

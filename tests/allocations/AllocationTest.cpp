@@ -1,4 +1,6 @@
-// Frames and drags allocate nothing in the DLL; only Initialize does.
+// Frames and drags allocate nothing in the DLL; only Initialize does. Every
+// object here is destroyed with its freed memory filled, as under a
+// debugging heap (AllocationCounter.h).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +44,7 @@ TEST_F(DllAllocations, CreatingAndDestroyingAnObjectIsCounted) {
   EXPECT_GT(counter_.Allocations(), 0);
   plugin.reset();
   EXPECT_GT(counter_.Frees(), 0);
+  EXPECT_GT(counter_.FilledBytes(), 0) << "the object's memory was not filled when freed";
 }
 
 TEST_F(DllAllocations, RenderAllocatesNothing) {

@@ -6,6 +6,10 @@
 // Built with VISTREL_LINKED_BY_IMPORT, it is linked against Microsoft's import
 // library Vistrel.lib instead and calls CreateConverterObject directly, so
 // the loader brings the DLL in before the host starts.
+// Built with VISTREL_HOST_DEFAULT_CONVENTION (__stdcall, __fastcall or
+// __vectorcall), it is compiled with that default, as Microsoft's /Gz, /Gr
+// and /Gv set it: the header's __cdecl factory and the member functions must
+// still be called as the DLL defines them.
 // Prints one line per check and "N passed, M failed"; exits with 0 only when
 // every check passed.
 #include <d3d10.h>
@@ -19,6 +23,23 @@
 extern "C" int _fltused = 0;
 
 namespace {
+
+#if defined(VISTREL_HOST_DEFAULT_CONVENTION)
+template <class A, class B>
+struct SameType {
+  static constexpr bool value = false;
+};
+template <class A>
+struct SameType<A, A> {
+  static constexpr bool value = true;
+};
+// A function type without a convention has the default one.
+using PlainFunction = void(int);
+static_assert(SameType<PlainFunction*, void(VISTREL_HOST_DEFAULT_CONVENTION*)(int)>::value,
+              "the host is compiled with the default calling convention it names");
+static_assert(!SameType<PlainFunction*, void(__cdecl*)(int)>::value,
+              "the host's default calling convention is not __cdecl");
+#endif
 
 constexpr UINT kTargetSize = 64;
 constexpr UINT kImageWidth = 64;
@@ -97,9 +118,10 @@ void CheckStack(const char* call) {
   } while (0)
 
 // The MSVC layout of the seventh entry, for a call with flags other than 1.
-// x64 has one calling convention, with `this` first, as here.
+// x64 has one calling convention for member functions, C's, with `this`
+// first, as here.
 #if defined(_M_X64)
-#define MEMBER_CALL
+#define MEMBER_CALL __cdecl
 #else
 #define MEMBER_CALL __thiscall
 #endif
@@ -463,7 +485,8 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-extern "C" void HostEntry() {
+// __cdecl whatever the default, so that /entry finds it by its plain name.
+extern "C" void __cdecl HostEntry() {
   SetUnhandledExceptionFilter(ReportCrash);
   RunChecks();
   PrintSummaryAndExit();

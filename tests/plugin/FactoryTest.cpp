@@ -68,11 +68,15 @@ TEST(Factory, ExhaustedMemoryReturnsZeroWithoutCrashing) {
   DestroyRenderingPipelinePlugin(out);
 }
 
+// With its memory filled once freed, as a debugging heap does: a destructor
+// that still read the object after freeing it would crash here.
 TEST(Factory, DeletingDestructorReturnsTheObjectsAddress) {
   PluginLibrary library;
+  AllocationCounter freedMemoryFilled(GetModuleHandleW(L"Vistrel.dll"));
   IRenderingPipelinePlugin* plugin = library.Create().release();
   const void* address = plugin;
   EXPECT_EQ(plugin->ScalarDeletingDestructor(1), address);
+  EXPECT_GT(freedMemoryFilled.FilledBytes(), 0) << "the object's memory was not filled when freed";
 }
 
 }  // namespace

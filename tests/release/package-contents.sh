@@ -2,8 +2,8 @@
 # Checks a release package: exactly the expected files, every one of them in
 # SHA256SUMS with the right sum, each architecture's programs, symbols and
 # import libraries in its own folder, the CMake package, and the interface
-# header of the sources.
-# Usage: package-contents.sh PACKAGE_ZIP SOURCE_HEADER
+# header the builds made from the sources.
+# Usage: package-contents.sh PACKAGE_ZIP BUILD_HEADER
 set -euo pipefail
 zip="$1"
 header="$2"
@@ -68,7 +68,7 @@ done
 for shader in GeneralVertexShader.cso GeneralPixelShader.cso; do
   cmp -s "$package/x86/bin/$shader" "$package/x64/bin/$shader" || fail "$shader differs between x86/ and x64/"
 done
-cmp -s "$package/include/RenderingPipelinePlugin.h" "$header" || fail "include/RenderingPipelinePlugin.h is not the sources' header"
+cmp -s "$package/include/RenderingPipelinePlugin.h" "$header" || fail "include/RenderingPipelinePlugin.h is not the build's header"
 
 [ "$status" -eq 0 ] && echo "$name.zip: $(files_in "$package" | wc -l) files as expected, sums and architectures correct"
 exit "$status"

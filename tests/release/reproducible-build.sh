@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Proves the build reproducible: the files this suite's own builds ship (both
-# architectures, installed) must equal, byte for byte, those of one more
-# build of a copy of the sources at a path of another length, made the way
-# users make a release (scripts/build.sh, without tests and benchmarks). The
-# new 32-bit build compiles the shaders in the suite's Wine prefix, which
+# Proves the build reproducible in any environment: the files this suite's
+# own builds ship (both architectures, installed) must equal, byte for byte,
+# those of one more build of each architecture, made the way users make a
+# release (scripts/build.sh, without tests and benchmarks) from a copy of the
+# sources at a path of another length, in an environment that differs from
+# the suite's wherever reproducible-builds practice (reprotest's variations)
+# and this toolchain's tools say it may matter. A mismatch is shown with
+# diffoscope. The comparison must also see a PDB that differs by one byte,
+# which a tampered copy of the new build proves without building again.
+# The new 32-bit build compiles the shaders in the suite's Wine prefix, which
 # saves making a prefix; the new 64-bit build takes the suite's shader files,
 # as the suite's own 64-bit build does.
 # Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD
@@ -23,11 +28,43 @@ cmake --install "$suite_x86" --prefix "$scratch/suite" >/dev/null
 cmake --install "$suite_x64" --prefix "$scratch/suite" >/dev/null
 
 (cd "$source_dir" && cp -R CMakeLists.txt cmake include resources scripts shaders src tools "$tree/")
+
+# The new build's environment. Headers in CPATH and its kin stop the build if
+# a compile reads them; a library folder, a linker argument or a compiler
+# option from the environment changes the PDB or the image.
+environment="$scratch/environment"
+mkdir -p "$environment/include" "$environment/lib"
+for header in windows.h winres.h cstdint; do
+  echo '#error "a header from CPATH, C_INCLUDE_PATH or CPLUS_INCLUDE_PATH reached the build"' \
+    >"$environment/include/$header"
+done
+case "$(umask)" in 0002) new_umask=0077 ;; *) new_umask=0002 ;; esac
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in C.UTF-8 | C.utf8) new_locale=C ;; *) new_locale=C.UTF-8 ;; esac
+case "${TZ:-}" in Etc/GMT-14) new_tz=Etc/GMT+12 ;; *) new_tz=Etc/GMT-14 ;; esac
+# Ninja's own choice is never one job.
+case "${CMAKE_BUILD_PARALLEL_LEVEL:-}" in 1) new_jobs=3 ;; *) new_jobs=1 ;; esac
+varied=(
+  HOME="$scratch/no-such-home"
+  TZ="$new_tz"
+  LC_ALL="$new_locale" LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr
+  CMAKE_BUILD_PARALLEL_LEVEL="$new_jobs"
+  CPATH="$environment/include" C_INCLUDE_PATH="$environment/include"
+  CPLUS_INCLUDE_PATH="$environment/include"
+  LIBRARY_PATH="$environment/lib${LIBRARY_PATH:+:$LIBRARY_PATH}"
+  COMPILER_PATH="$environment/lib" GCC_EXEC_PREFIX="$environment/lib/"
+  CCC_OVERRIDE_OPTIONS="# +-g0"
+  LINK=-timestamp:1 _LINK_=-timestamp:1 LIB="$environment/lib"
+)
+# A user's own CMAKE_CXX_FLAGS, here a macro nothing reads, must build and
+# change nothing: they replace the toolchain's initial flags, which must not
+# be where the toolchain keeps what it needs.
 build_arch() {
   local arch="$1"
   shift
-  VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$tree/build-$arch" "$tree/scripts/build.sh" \
-    -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF "$@" \
+  (umask "$new_umask"
+   env "${varied[@]}" VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$tree/build-$arch" "$tree/scripts/build.sh" \
+     -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF \
+     -DCMAKE_CXX_FLAGS=-DVISTREL_MACRO_NOTHING_READS "$@") \
     >"$scratch/build-$arch.log" 2>&1
 }
 # Side by side: the 64-bit build takes the suite's shader files, which the
@@ -56,25 +93,35 @@ for arch in x86 x64; do
     [ -f "$first/$arch/bin/$file" ] || { echo "missing: $arch/bin/$file" >&2; status=1; }
   done
 done
-# Every installed file: the import libraries, the CMake package and the
-# header ship too.
-if ! diff <(cd "$first" && find . -type f | sort) <(cd "$second" && find . -type f | sort) >&2; then
-  echo "the two builds installed different files" >&2
-  status=1
-fi
-while read -r file; do
-  [ -f "$second/$file" ] || continue
-  if cmp -s "$first/$file" "$second/$file"; then
-    echo "same bytes: $file"
-  else
-    echo "differs: $file ($(cmp "$first/$file" "$second/$file" | sed 's/.*differ: //'), $(cmp -l "$first/$file" "$second/$file" 2>/dev/null | wc -l) bytes in all)" >&2
-    status=1
-  fi
-done < <(cd "$first" && find . -type f | sort | sed 's|^\./||')
 
-# Two links within the same second would write the same time: the time
-# fields themselves must hold none, the image header's and the DLL's export
-# table's.
+# compare_installs FIRST SECOND [--report]: every installed file (the import
+# libraries, the CMake package and the header ship too) must be in both and
+# hold the same bytes; --report shows each difference with diffoscope.
+compare_installs() {
+  local a="$1" b="$2" report="${3:-}" file result=0
+  if ! diff <(cd "$a" && find . -type f | sort) <(cd "$b" && find . -type f | sort) >&2; then
+    echo "the two builds installed different files" >&2
+    result=1
+  fi
+  while read -r file; do
+    [ -f "$b/$file" ] || continue
+    if cmp -s "$a/$file" "$b/$file"; then
+      echo "same bytes: $file"
+      continue
+    fi
+    echo "differs: $file ($(cmp "$a/$file" "$b/$file" | sed 's/.*differ: //'), $(cmp -l "$a/$file" "$b/$file" 2>/dev/null | wc -l) bytes in all)" >&2
+    result=1
+    if [ "$report" = --report ] && command -v diffoscope >/dev/null; then
+      timeout 120 diffoscope --no-progress --text - "$a/$file" "$b/$file" 2>&1 | head -n 80 >&2 || true
+    fi
+  done < <(cd "$a" && find . -type f | sort | sed 's|^\./||')
+  return "$result"
+}
+compare_installs "$first" "$second" --report || status=1
+
+# The image header's time: a hash of the content (/Brepro), not 0 and not the
+# time of the link, so the same in both builds. The DLL's export table holds
+# no time at all.
 header_time() {
   local pe
   pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
@@ -83,11 +130,45 @@ header_time() {
 for arch in x86 x64; do
   case "$arch" in x86) objdump=i686-w64-mingw32-objdump ;; x64) objdump=x86_64-w64-mingw32-objdump ;; esac
   for file in "$first/$arch/bin/"*.dll "$first/$arch/bin/"*.exe; do
+    name="$arch/bin/${file##*/}"
     stamp="$(header_time "$file" || true)"
-    [ "$stamp" = 0 ] || { echo "link time in the header of $arch/bin/${file##*/}: $stamp" >&2; status=1; }
+    other="$(header_time "$second/$name" 2>/dev/null || true)"
+    if [ -z "$stamp" ] || [ "$stamp" = 0 ] || [ "$stamp" != "$other" ]; then
+      echo "the header time of $name is not a hash the same in both builds: ${stamp:-none} and ${other:-none}" >&2
+      status=1
+    fi
+    headers="$("$objdump" -p "$file")"
+    grep -q '^Time/Date.*reproducible build file hash' <<<"$headers" ||
+      { echo "$name has no reproducible-build entry in its debug directory (lld's /Brepro)" >&2; status=1; }
   done
   export_time="$("$objdump" -p "$first/$arch/bin/Vistrel.dll" | sed -n 's/^Time\/Date stamp[[:space:]]*//p' || true)"
   [ "$export_time" = 0 ] || { echo "link time in the export table of $arch/bin/Vistrel.dll: ${export_time:-none found}" >&2; status=1; }
 done
-[ "$status" -eq 0 ] && echo "the suite's builds and a build from a copy at another path are byte-identical and hold no link time"
+
+# The negative control: the comparison run on a copy of the new build whose
+# PDB has one byte inverted, in its middle, must fail and name that PDB.
+flip_middle_byte() {
+  local file="$1" offset byte
+  offset=$(( $(stat -c %s "$file") / 2 ))
+  byte=$(od -An -tu1 -j"$offset" -N1 "$file" | tr -d ' ')
+  # shellcheck disable=SC2059
+  printf "$(printf '\\%03o' $(( byte ^ 255 )))" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+for arch in x86 x64; do
+  tampered="$scratch/tampered-$arch"
+  pdb="$arch/bin/Vistrel.pdb"
+  cp -al "$second" "$tampered"
+  # Its own copy of the PDB: the others stay links to the new build's files.
+  cp --remove-destination "$second/$pdb" "$tampered/$pdb"
+  flip_middle_byte "$tampered/$pdb"
+  if compare_installs "$first" "$tampered" >"$scratch/control.log" 2>&1 ||
+     ! grep -q "^differs: $pdb " "$scratch/control.log"; then
+    echo "the comparison did not catch a $pdb that differs by one byte:" >&2
+    cat "$scratch/control.log" >&2
+    status=1
+  fi
+  rm -rf "$tampered"
+done
+
+[ "$status" -eq 0 ] && echo "the suite's builds and a build from a copy at another path, in another environment, are byte-identical, their image times hashes of their content; a PDB one byte off is caught"
 exit "$status"

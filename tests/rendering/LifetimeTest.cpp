@@ -1,4 +1,5 @@
 // Initialize called again, and the plug-in's hold on the device.
+#include "AllocationCounter.h"
 #include "FrameChecks.h"
 #include "Placement.h"
 #include "RenderingTest.h"
@@ -44,7 +45,11 @@ TEST_F(RenderingTest, EachFrameClearsWhatTheFrameBeforeDrew) {
   ExpectBarsBlack(second, fitted);
 }
 
+// The object is destroyed with its memory filled once freed, as a debugging
+// heap does: a destructor that read its members after freeing them would
+// release garbage here.
 TEST_F(RenderingTest, DestroyingTheObjectGivesBackEveryDeviceReference) {
+  AllocationCounter freedMemoryFilled(GetModuleHandleW(L"Vistrel.dll"));
   const SourceImage source = CreateSourceImage(device_.Get(), kSource);
   const RenderTarget target = CreateRenderTarget(device_.Get(), kTarget);
   // Bound objects are the device's own business; only the plug-in's are counted.
@@ -66,6 +71,7 @@ TEST_F(RenderingTest, DestroyingTheObjectGivesBackEveryDeviceReference) {
 
   plugin.reset();
   EXPECT_EQ(ReferenceCount(device_.Get()), before);
+  EXPECT_GT(freedMemoryFilled.FilledBytes(), 0) << "the object's memory was not filled when freed";
 }
 
 }  // namespace

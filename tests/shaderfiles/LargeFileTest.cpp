@@ -28,6 +28,11 @@ constexpr long long kGiB = 1LL << 30;
 // The last byte of every sparse file, so that a whole read can be told from
 // one that stopped short.
 constexpr uint8_t kLastByte = 0x5A;
+// The environment variable naming the folder for the sparse files (ctest sets
+// it to one in memory: there a hole reads as zeros straight away, where on a
+// disk's file system each page of it first fills the page cache), and
+// without it the temporary folder.
+constexpr wchar_t kSparseFileFolder[] = L"VISTREL_SPARSE_FILE_DIR";
 
 // Makes a file of `size` bytes ending in kLastByte that takes (almost) no disk
 // space. Returns an empty string, or why the disk cannot hold it.
@@ -60,7 +65,7 @@ std::string SizeName(long long size) {
 class RefusedFileSize : public ::testing::TestWithParam<long long> {};
 
 TEST_P(RefusedFileSize, IsNotReadAndNothingIsAllocated) {
-  TempDirectory directory;
+  TempDirectory directory(kSparseFileFolder);
   const std::wstring path = directory.File(L"huge.cso");
   const std::string whyNot = MakeSparseFile(path, GetParam());
   if (!whyNot.empty()) GTEST_SKIP() << whyNot;
@@ -86,7 +91,7 @@ constexpr long long kTwoToFourGiB[] = {2 * kGiB - 1, 2 * kGiB, 3 * kGiB, 4 * kGi
 class WholeInA64BitProcess : public ::testing::TestWithParam<long long> {};
 
 TEST_P(WholeInA64BitProcess, IsReadToTheLastByte) {
-  TempDirectory directory;
+  TempDirectory directory(kSparseFileFolder);
   const std::wstring path = directory.File(L"big.cso");
   const std::string whyNot = MakeSparseFile(path, GetParam());
   if (!whyNot.empty()) GTEST_SKIP() << whyNot;
@@ -110,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WholeInA64BitProcess, ::testing::ValuesIn(kTwoTo
 class TooBigForTheProcess : public ::testing::TestWithParam<long long> {};
 
 TEST_P(TooBigForTheProcess, ThrowsTheContainersException) {
-  TempDirectory directory;
+  TempDirectory directory(kSparseFileFolder);
   const std::wstring path = directory.File(L"big.cso");
   const std::string whyNot = MakeSparseFile(path, GetParam());
   if (!whyNot.empty()) GTEST_SKIP() << whyNot;

@@ -39,9 +39,13 @@ void RemoveTree(const std::wstring& directory) {
 
 }  // namespace
 
-TempDirectory::TempDirectory() {
+TempDirectory::TempDirectory() : TempDirectory(nullptr) {}
+
+TempDirectory::TempDirectory(const wchar_t* folderVariable) {
   wchar_t temp[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  DWORD length = folderVariable ? GetEnvironmentVariableW(folderVariable, temp, MAX_PATH) : 0;
+  if (length > 0 && length < MAX_PATH && temp[length - 1] != L'\\') temp[length++] = L'\\';
+  if (length == 0 || length > MAX_PATH) length = GetTempPathW(MAX_PATH + 1, temp);
   if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
   // The process id keeps parallel test programs apart, the counter this
   // program's directories; a leftover of an earlier run is skipped.

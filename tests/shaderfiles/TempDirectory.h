@@ -1,6 +1,7 @@
-// A new, uniquely named directory under the system's temporary folder. It is
-// removed with everything in it, however deep, when the object goes, also
-// when a test fails or throws.
+// A new, uniquely named directory under the system's temporary folder, or
+// under the folder an environment variable names. It is removed with
+// everything in it, however deep, when the object goes, also when a test
+// fails or throws.
 #pragma once
 
 #include <string>
@@ -10,6 +11,10 @@ namespace vistrel_test {
 class TempDirectory {
  public:
   TempDirectory();  // throws std::runtime_error when no directory can be made
+  // Under the folder (with a trailing separator or without) that the
+  // environment variable `folderVariable` names, or under the temporary
+  // folder when it is unset or empty.
+  explicit TempDirectory(const wchar_t* folderVariable);
   ~TempDirectory();
   TempDirectory(const TempDirectory&) = delete;
   TempDirectory& operator=(const TempDirectory&) = delete;

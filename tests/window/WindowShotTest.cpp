@@ -4,8 +4,11 @@
 // within 0.01 to 100 and keeps the point under the cursor in place, a drag
 // moves the image with the cursor, both as far as the pan's limit allows (an
 // edge stops where it lies at zoom 1; at zoom 1 and below the image is
-// centred), and Home returns to zoom 1.
+// centred), and Home returns to zoom 1. Then, in the pixel view, the point
+// under the cursor after many notches, to the pixel; and the window made
+// small, against the headless frame of the same size.
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "Failure.h"
+#include "WicImage.h"
 
 namespace {
 
@@ -87,6 +93,15 @@ std::vector<Shot> Shots() {
   shots.push_back({"home", view = Home()});
   shots.push_back({"lowest_zoom", view = Wheel(Wheel(view, -30, 200, 150), 1, 200, 150)});
   shots.push_back({"highest_zoom", view = Wheel(Wheel(Home(), 25, 300, 200), -1, 300, 200)});
+  return shots;
+}
+
+// The pixel view's shots of the wheel at one cursor position.
+std::vector<Shot> DriftShots() {
+  View view = Wheel(Home(), 20, 170, 95);
+  std::vector<Shot> shots = {{"drift_in", view}};
+  view = Wheel(Wheel(Wheel(view, -15, 170, 95), 15, 170, 95), -15, 170, 95);
+  shots.push_back({"drift_out", view});
   return shots;
 }
 
@@ -240,6 +255,84 @@ TEST_P(WindowShot, ShowsThePictureWhereTheInputPutsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, WindowShot, testing::ValuesIn(Shots()), Name);
+
+// The pixel view shows each sample texel as a sharp square; every window
+// pixel further than one pixel from a texel's edge shows that texel's colour
+// exactly (within the sRGB round trip). The wheel keeps the picture within
+// half a pixel of where the input puts it, so nothing is off by more.
+class DriftShot : public WindowShot {};
+
+TEST_P(DriftShot, ShowsEachTexelWhereTheInputPutsIt) {
+  const View view = GetParam().view;
+  const double scale = kFit * view.zoom;
+  const double left = kWidth / 2.0 + view.centreX - kSampleWidth / 2.0 * scale;
+  const double top = kHeight / 2.0 + view.centreY - kSampleHeight / 2.0 * scale;
+  int checked = 0;
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double u = (x + 0.5 - left) / scale;
+      const double v = (y + 0.5 - top) / scale;
+      const double edgeX = std::abs(u - std::round(u)) * scale;
+      const double edgeY = std::abs(v - std::round(v)) * scale;
+      if (u < 0.0 || v < 0.0 || u >= kSampleWidth || v >= kSampleHeight || edgeX <= 1.0 || edgeY <= 1.0) continue;
+      const Rgb expected = LayoutAt(std::floor(u) + 0.5, std::floor(v) + 0.5).colour;
+      const Rgb actual = shot_.At(x, y);
+      ++checked;
+      if (Difference(actual, expected) > 1 && ++wrong <= 5) {
+        ADD_FAILURE() << "at " << x << ", " << y << " (texel " << std::floor(u) << ", " << std::floor(v) << "): ("
+                      << actual.r << ", " << actual.g << ", " << actual.b << "), expected (" << expected.r << ", "
+                      << expected.g << ", " << expected.b << ")";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << checked << " pixels";
+  EXPECT_GT(checked, kWidth * kHeight / 8);  // a fifth of them where a texel is 3.8 pixels
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheel, DriftShot, testing::ValuesIn(DriftShots()), Name);
+
+// A window made small, down to 1 x 1, shows the same picture as the headless
+// frame of its size.
+class SmallWindow : public testing::TestWithParam<const char*> {};
+
+TEST_P(SmallWindow, ShowsTheHeadlessFrameOfItsSize) {
+  const char* folder = std::getenv("VISTREL_WINDOW_SHOTS");
+  ASSERT_NE(folder, nullptr);
+  const std::string size = GetParam();
+  const Screenshot shot(std::string(folder) + "/small_" + size + ".xwd");
+  ASSERT_TRUE(shot.Valid());
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const std::string path = std::string(folder) + "/headless_" + size + ".png";
+  vistrel_view::Image frame;
+  try {
+    frame = vistrel_view::LoadImageFile(std::wstring(path.begin(), path.end()));
+  } catch (const vistrel_view::Failure& failure) {
+    ADD_FAILURE() << std::string(failure.message.begin(), failure.message.end());
+  }
+  CoUninitialize();
+  ASSERT_EQ(shot.width(), static_cast<int>(frame.width));
+  ASSERT_EQ(shot.height(), static_cast<int>(frame.height));
+  int wrong = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const uint8_t* p = &frame.rgba[(size_t(y) * frame.width + x) * 4];
+      const Rgb expected = {p[0], p[1], p[2]};
+      const Rgb actual = shot.At(x, y);
+      if (Difference(actual, expected) > 1 && ++wrong <= 5) {
+        ADD_FAILURE() << "at " << x << ", " << y << ": (" << actual.r << ", " << actual.g << ", " << actual.b
+                      << "), the headless frame (" << expected.r << ", " << expected.g << ", " << expected.b << ")";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallWindow, testing::Values("100x100", "16x16", "1x1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.replace(name.find('x'), 1, "_by_");
+                         });
 
 // At the lowest zoom the picture is 5 x 2.5 window pixels in the middle, and
 // it is drawn: every pixel whose centre it covers shows some of it.

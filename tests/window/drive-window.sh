@@ -7,6 +7,8 @@
 # window's title, which names the zoom, and takes a screenshot of the client
 # area with xwd; WindowShotTest.cpp checks the pictures. The inputs here and
 # the views there are one list: change both.
+# Last it makes the window small, down to 1 x 1, and shoots it beside the
+# headless frame of the same size, which it renders meanwhile.
 # Usage: drive-window.sh SOURCE_DIR BUILD_DIR SHOTS_DIR
 set -euo pipefail
 root="$1"
@@ -32,6 +34,18 @@ wait_for() {
   done
   return 1
 }
+
+# The headless frames of the small windows' sizes, at zoom 1, made while the
+# window opens: the viewer itself, on this run's display and Wine server.
+small_sizes=(100x100 16x16 1x1)
+wine_path() { local path; path="$(realpath -m -- "$1")"; echo "Z:${path//\//\\}"; }
+(
+  for size in "${small_sizes[@]}"; do
+    "$build/wine-run" "$build/bin/vistrel-view.exe" "$(wine_path "$image")" --size "$size" \
+      --out "$(wine_path "$shots/headless_$size.png")" || exit 1
+  done
+) >"$shots/headless.out" 2>&1 &
+headless=$!
 
 # The window's viewer runs in a process group of its own, which a failure
 # ends: view.sh's Wine server then stops the viewer.
@@ -121,6 +135,32 @@ step="a notch up from the lowest zoom"; wheel 1 200 150; expect_zoom 0.0125; sho
 step="Home"; key Home; expect_zoom 1
 step="25 notches up at 300,200"; wheel 25 300 200; expect_zoom 100
 step="a notch down from the highest zoom"; wheel -1 300 200; expect_zoom 80; shot highest_zoom
+
+# The wheel at one cursor position, 35 notches in and 30 out, in the pixel
+# view, whose sharp texel edges show where the picture is to the pixel: the
+# point under the cursor stays there (a corner of the letter F's first texel).
+step="Home"; key Home; expect_zoom 1
+step="P"; key P
+step="20 notches up at 170,95"; wheel 20 170 95; expect_zoom 86.7; shot drift_in
+step="15 notches down at 170,95"; wheel -15 170 95; expect_zoom 3.05
+step="15 notches up at 170,95"; wheel 15 170 95; expect_zoom 86.7
+step="15 notches down at 170,95"; wheel -15 170 95; expect_zoom 3.05; shot drift_out
+step="P"; key P
+step="Home"; key Home; expect_zoom 1
+
+# Small windows: the client area is the size asked for, and shows what the
+# headless frame of that size does.
+client_size_is() {
+  [ "$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/^ *Geometry: //p')" = "$1" ]
+}
+for size in "${small_sizes[@]}"; do
+  step="the window made $size"
+  xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+  wait_for 10 client_size_is "$size" || fail "$step: the window is $(xdotool getwindowgeometry "$window")"
+  shot "small_$size"
+done
+step="the headless frames"
+wait "$headless" || fail "$step failed: $(cat "$shots/headless.out")"
 
 step="Esc"
 key Escape

@@ -17,6 +17,12 @@
 //   plugin->Render(...);
 //   counter.Allocations();  // malloc, calloc, realloc, ... calls since Reset
 //
+// Like a debugging heap, each block the module frees through free or
+// HeapFree is first filled with kFreedMemoryFill, so that code reading an
+// object's memory after freeing it reads garbage instead of the values it
+// left there (blocks that realloc moves are not filled). FilledBytes() tells
+// how much was filled.
+//
 // FailNextAllocations(n) makes the next n of those calls fail as if memory
 // had run out: they are counted, but return null without reaching the real
 // function. Where the library reports a failure with std::bad_alloc (thrown
@@ -39,6 +45,10 @@ namespace allocation_hooks {
 
 inline volatile LONG allocations = 0;
 inline volatile LONG frees = 0;
+inline volatile LONG filledBytes = 0;
+
+// The fill of Microsoft's debugging C runtime for freed memory.
+constexpr unsigned char kFreedMemoryFill = 0xDD;
 
 inline void* (*realMalloc)(size_t) = nullptr;
 inline void* (*realCalloc)(size_t, size_t) = nullptr;
@@ -47,6 +57,7 @@ inline char* (*realStrdup)(const char*) = nullptr;
 inline wchar_t* (*realWcsdup)(const wchar_t*) = nullptr;
 inline void* (*realAlignedMalloc)(size_t, size_t) = nullptr;
 inline void (*realFree)(void*) = nullptr;
+inline size_t (*realMsize)(void*) = nullptr;  // from the C runtime whose free is hooked
 inline void (*realAlignedFree)(void*) = nullptr;
 inline LPVOID(WINAPI* realHeapAlloc)(HANDLE, DWORD, SIZE_T) = nullptr;
 inline LPVOID(WINAPI* realHeapReAlloc)(HANDLE, DWORD, LPVOID, SIZE_T) = nullptr;
@@ -62,6 +73,10 @@ inline bool CountAllocation() {
   return false;
 }
 inline void CountFree() { InterlockedIncrement(&frees); }
+inline void FillFreed(void* block, size_t size) {
+  std::memset(block, kFreedMemoryFill, size);
+  InterlockedExchangeAdd(&filledBytes, static_cast<LONG>(size));
+}
 
 inline void* CountedMalloc(size_t size) {
   return CountAllocation() ? realMalloc(size) : nullptr;
@@ -83,6 +98,7 @@ inline void* CountedAlignedMalloc(size_t size, size_t alignment) {
 }
 inline void CountedFree(void* block) {
   CountFree();
+  if (block && realMsize) FillFreed(block, realMsize(block));
   realFree(block);
 }
 inline void CountedAlignedFree(void* block) {
@@ -97,6 +113,10 @@ inline LPVOID WINAPI CountedHeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, 
 }
 inline BOOL WINAPI CountedHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
   CountFree();
+  if (block) {
+    const SIZE_T size = HeapSize(heap, 0, block);
+    if (size != static_cast<SIZE_T>(-1)) FillFreed(block, size);
+  }
   return realHeapFree(heap, flags, block);
 }
 
@@ -152,6 +172,7 @@ class AllocationCounter {
   void Reset() {
     InterlockedExchange(&allocation_hooks::allocations, 0);
     InterlockedExchange(&allocation_hooks::frees, 0);
+    InterlockedExchange(&allocation_hooks::filledBytes, 0);
   }
   // The next `count` allocation calls of the module return null.
   void FailNextAllocations(long count) { InterlockedExchange(&allocation_hooks::failuresLeft, count); }
@@ -162,6 +183,8 @@ class AllocationCounter {
   long Allocations() const { return allocation_hooks::allocations; }
   // Calls of free, _aligned_free and HeapFree since the last Reset.
   long Frees() const { return allocation_hooks::frees; }
+  // Bytes of freed blocks filled with kFreedMemoryFill since the last Reset.
+  long FilledBytes() const { return allocation_hooks::filledBytes; }
   // The redirected entries as "dll!function", e.g. "msvcrt.dll!malloc".
   const std::vector<std::string>& Hooked() const { return hooked_; }
   bool Hooks(const char* function) const {
@@ -195,12 +218,24 @@ class AllocationCounter {
             reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + lookup->u1.AddressOfData)->Name);
         for (const allocation_hooks::Hook& hook : hooks) {
           if (std::strcmp(name, hook.name) == 0) {
+            if (hook.real == reinterpret_cast<void**>(&allocation_hooks::realFree)) {
+              FindBlockSize(reinterpret_cast<const char*>(base + d->Name));
+            }
             Redirect(reinterpret_cast<void**>(&address->u1.Function), hook);
             hooked_.push_back(std::string(reinterpret_cast<const char*>(base + d->Name)) + "!" + name);
           }
         }
       }
     }
+  }
+
+  // The block size of the C runtime that `runtime` names, for filling what
+  // its free frees; without it the hook cannot fill, so it refuses to run.
+  static void FindBlockSize(const char* runtime) {
+    HMODULE module = GetModuleHandleA(runtime);
+    FARPROC msize = module ? GetProcAddress(module, "_msize") : nullptr;
+    if (!msize) throw std::runtime_error(std::string("AllocationCounter: no _msize in ") + runtime);
+    allocation_hooks::realMsize = reinterpret_cast<size_t (*)(void*)>(reinterpret_cast<void*>(msize));
   }
 
   void Redirect(void** slot, const allocation_hooks::Hook& hook) {
@@ -225,6 +260,7 @@ class AllocationCounter {
     for (const Patched& p : patched_) Write(p.slot, p.original);
     patched_.clear();
     for (const allocation_hooks::Hook& hook : allocation_hooks::AllHooks()) *hook.real = nullptr;
+    allocation_hooks::realMsize = nullptr;
     FailNextAllocations(0);
     allocation_hooks::active = false;
   }

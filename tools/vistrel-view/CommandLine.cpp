@@ -16,9 +16,14 @@ constexpr unsigned long kMaxTargetSide = 8192;
 
 [[noreturn]] void BadOption(const std::wstring& message) { throw Failure{kExitBadOptions, message}; }
 
-// Reads a whole decimal integer from `text`, which must hold nothing else;
-// advances `text` past it and returns false when it cannot.
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Reads a decimal integer, an optional sign and digits, from the start of
+// `text`; advances `text` past it and returns false when it cannot. Nothing
+// else is taken: no spaces, no "0x".
 bool ReadInteger(const wchar_t*& text, long& value) {
+  const wchar_t* digits = text + (*text == L'-' || *text == L'+' ? 1 : 0);
+  if (!IsDigit(*digits)) return false;
   wchar_t* end = nullptr;
   errno = 0;
   value = std::wcstol(text, &end, 10);
@@ -44,11 +49,37 @@ void ParseSize(const std::wstring& text, Options& options) {
   options.height = static_cast<uint32_t>(height);
 }
 
+// A decimal number as a person writes one: an optional sign, digits with at
+// most one decimal point among them, and an optional exponent ("2", "-0.5",
+// ".25", "1e-2"). wcstof takes more than that: hexadecimal, "inf", "nan",
+// leading spaces.
+bool IsDecimalNumber(const std::wstring& text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size() && (IsDigit(text[i]) || (text[i] == L'.' && !point)); ++i) {
+    if (text[i] == L'.') {
+      point = true;
+    } else {
+      digits = true;
+    }
+  }
+  if (!digits) return false;
+  if (i < text.size() && (text[i] == L'e' || text[i] == L'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
+    if (i == text.size() || !IsDigit(text[i])) return false;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+  }
+  return i == text.size();
+}
+
 void ParseZoom(const std::wstring& text, Options& options) {
   wchar_t* end = nullptr;
   const float zoom = std::wcstof(text.c_str(), &end);
   // Written so that NaN fails too.
-  if (text.empty() || *end != L'\0' || !(zoom >= kMinZoom && zoom <= kMaxZoom)) {
+  if (!IsDecimalNumber(text) || *end != L'\0' || !(zoom >= kMinZoom && zoom <= kMaxZoom)) {
     BadOption(L"--zoom wants a number from 0.01 to 100, not \"" + text + L"\"");
   }
   options.zoom = zoom;
@@ -110,13 +141,18 @@ bool IsHelp(const std::wstring& argument) { return argument == L"--help" || argu
 
 Options ParseCommandLine(int argc, const wchar_t* const* argv) {
   Options options;
+  bool optionsEnded = false;  // after "--" every argument is an image
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
-    if (IsHelp(argument)) {
+    if (!optionsEnded && IsHelp(argument)) {
       options.help = true;
       return options;
     }
-    if (argument.size() < 2 || argument[0] != L'-') {
+    if (!optionsEnded && argument == L"--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || argument.size() < 2 || argument[0] != L'-') {
       if (!options.imagePath.empty()) BadOption(L"one image only, but also given " + argument);
       options.imagePath = argument;
       continue;
@@ -153,8 +189,12 @@ const wchar_t* UsageText() {
                     [--drag X0,Y0,X1,Y1] [--plugin DLL]
                     [--pixel-view] [--stored-values]
 
-Shows a PNG, JPEG or BMP image through the Vistrel rendering plug-in.
-Translucent images are shown over black.
+Shows an image through the Vistrel rendering plug-in, turned upright as its
+EXIF orientation says (JPEG and TIFF). Translucent images are shown over black.
+
+Formats read:     PNG, JPEG, BMP, TIFF, GIF and ICO (through the Windows
+                  Imaging Component, which may know more)
+Formats written:  PNG, JPEG, BMP and TIFF (--out)
 
 Without --out it opens a window. With --out it renders one frame offscreen
 and writes it to a file.
@@ -181,8 +221,15 @@ and writes it to a file.
                       when zoomed in; zooming out stays smooth. P in the
                       window switches it on and off
   --help              print this text
+  --                  ends the options: every argument after it is the image,
+                      even one starting with "-"
 
 An option's value may also follow an equals sign: --zoom=2, --out=frame.png.
+Numbers are decimal: --zoom 0x10 is refused.
+
+With --out the frame goes to a new file beside FILE, which then replaces FILE
+in one step; if anything fails, FILE is left as it was. FILE must not be the
+image itself (through a link or any other name).
 
 In the window:
   left-button drag    pans: the image follows the cursor until an edge of it
@@ -200,7 +247,7 @@ GeneralPixelShader.cso from the folder of this program.
 
 Exit codes:
   0  success
-  1  bad command line
+  1  bad command line, or --out naming the image itself
   2  image missing, not decodable or too large
   3  plug-in library missing or unusable
   4  no Direct3D 10 device, or a device call failed

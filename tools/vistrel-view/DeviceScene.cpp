@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Failure.h"
+#include "ImageSizeLimit.h"
 #include "MipChain.h"
 
 namespace vistrel_view {
@@ -18,11 +19,7 @@ DXGI_FORMAT Rgba8Format(Filtering filtering) {
 // need a render-target texture, and Wine's drifts upwards by about half a
 // unit per level.
 void CreateSourceTexture(Image& image, Filtering filtering, Scene& scene) {
-  if (image.width > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION || image.height > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION) {
-    throw Failure{kExitBadImage, L"the image is " + std::to_wstring(image.width) + L"x" +
-                                     std::to_wstring(image.height) +
-                                     L" pixels; Direct3D 10 textures have at most 8192 a side"};
-  }
+  CheckImageSize(image.width, image.height);
   // The lower levels average the straight-alpha top before it is premultiplied.
   const MipChain chain = BuildLowerMipLevels(image, filtering);
   PremultiplyAlpha(image, filtering);

@@ -32,4 +32,8 @@ std::wstring HresultText(HRESULT hr);
 // Throws Failure{code, what + " (HRESULT 0x...)"} when `hr` is a failure.
 void ThrowIfFailed(HRESULT hr, ExitCode code, const std::wstring& what);
 
+// For a file's failures: Failure{code, what + ": access denied"} or ": the
+// disk is full" where `hr` says so, otherwise as ThrowIfFailed.
+void ThrowIfFileFailed(HRESULT hr, ExitCode code, const std::wstring& what);
+
 }  // namespace vistrel_view

@@ -14,6 +14,7 @@
 #include "HeadlessRender.h"
 #include "PluginFrames.h"
 #include "PluginModule.h"
+#include "SameFile.h"
 #include "WicImage.h"
 #include "WindowViewer.h"
 
@@ -32,6 +33,9 @@ class ComApartment {
 };
 
 void Run(const Options& options) {
+  if (!options.outputPath.empty() && IsSameFile(options.imagePath, options.outputPath)) {
+    throw Failure{kExitBadOptions, L"--out " + options.outputPath + L" is the image itself; name another file"};
+  }
   const ComApartment com;
   Image image = LoadImageFile(options.imagePath);
   // The library outlives everything below; the plug-in object goes first, while

@@ -5,7 +5,9 @@
 // to its limit of (zoom - 1) / zoom of the image's half-extent. So the host
 // keeps the same pan, works out where the image lies, and reaches the pan it
 // wants by a drag of its own: exact to a whole pixel of the cursor, and only
-// within the limit.
+// within the limit. The wheel's pan is kept exact beside it, so that the part
+// below a pixel that each drag leaves out is not lost: however many notches,
+// the plug-in's pan stays within half a pixel of it.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +30,14 @@ class PanMirror {
   void Limit(float zoom);
 
   // A drag step of the cursor by `step` target pixels at `zoom`, then Limit.
+  // The exact pan becomes the plug-in's.
   void Drag(const PanGeometry& geometry, float zoom, CursorStep step);
 
   // The zoom goes from `from` to `to`: Limit(to), then the cursor step whose
   // drag keeps the image point under the cursor's pixel where it is, or as
-  // near as the limit allows; the step is applied here too, and is for the
-  // host to hand to the plug-in as a drag.
+  // near as the limit allows, in the exact pan; the step is the nearest whole
+  // one to it, is applied here too, and is for the host to hand to the
+  // plug-in as a drag.
   CursorStep ZoomAbout(const PanGeometry& geometry, float from, float to, int32_t cursorX, int32_t cursorY);
 
  private:
@@ -41,6 +45,9 @@ class PanMirror {
   // half-extent (at the zoom) from the target's centre, on each axis.
   double x_ = 0.0;
   double y_ = 0.0;
+  // The pan the wheel aims at, in the same units, not rounded to a pixel.
+  double exactX_ = 0.0;
+  double exactY_ = 0.0;
 };
 
 }  // namespace vistrel_view

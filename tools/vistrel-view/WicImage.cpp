@@ -3,7 +3,13 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <optional>
+
 #include "Failure.h"
+#include "HeaderPixelSize.h"
+#include "ImageOrientation.h"
+#include "ImageSizeLimit.h"
+#include "OutputFile.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -42,7 +48,7 @@ void SetFrameOptions(IPropertyBag2* properties, ImageFormat format, const std::w
   ThrowIfFailed(properties->Write(1, &option, &value), kExitWriteFailed, what + L": cannot set the JPEG quality");
 }
 
-void WriteFrame(IWICImagingFactory* factory, IWICStream* stream, ImageFormat format, const Image& image,
+void WriteFrame(IWICImagingFactory* factory, IStream* stream, ImageFormat format, const Image& image,
                 const std::wstring& what) {
   std::vector<uint8_t> bgr(size_t{image.width} * image.height * 3);
   for (size_t pixel = 0; pixel < size_t{image.width} * image.height; ++pixel) {
@@ -70,53 +76,76 @@ void WriteFrame(IWICImagingFactory* factory, IWICStream* stream, ImageFormat for
   ThrowIfFailed(encoder->Commit(), kExitWriteFailed, what);
 }
 
+// The first bytes of the file, for what must be known before a decoder sees
+// it. Throws Failure(kExitBadImage), naming a denied access as such.
+std::vector<uint8_t> ReadFileStart(const std::wstring& path) {
+  constexpr DWORD kSize = 1 << 20;  // EXIF segments come before a JPEG's frame, in 64 KiB at most each
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring what = L"cannot read " + path;
+  if (file == INVALID_HANDLE_VALUE) ThrowIfFileFailed(HRESULT_FROM_WIN32(GetLastError()), kExitBadImage, what);
+  std::vector<uint8_t> bytes(kSize);
+  DWORD read = 0;
+  const BOOL ok = ReadFile(file, bytes.data(), kSize, &read, nullptr);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!ok) ThrowIfFileFailed(HRESULT_FROM_WIN32(error), kExitBadImage, what);
+  bytes.resize(read);
+  return bytes;
+}
+
 }  // namespace
 
 Image LoadImageFile(const std::wstring& path) {
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    throw Failure{kExitBadImage, L"image " + path + L" does not exist"};
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw Failure{kExitBadImage, L"image " + path + L" does not exist"};
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Failure{kExitBadImage, L"image " + path + L" is a folder"};
+  const std::vector<uint8_t> fileStart = ReadFileStart(path);
+  // Size first: Wine's decoders of some formats decode every pixel as they
+  // are created. Only a side too large counts here; a JPEG may leave its
+  // height 0 in the header, to be told after the scan.
+  if (const std::optional<PixelSize> size = HeaderPixelSize(fileStart)) {
+    if (size->width > kMaxImageSide || size->height > kMaxImageSide) CheckImageSize(size->width, size->height);
   }
   ComPtr<IWICImagingFactory> factory = CreateFactory(kExitBadImage);
   const std::wstring what = L"cannot decode " + path + L" as an image";
   ComPtr<IWICBitmapDecoder> decoder;
-  ThrowIfFailed(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                   WICDecodeMetadataCacheOnDemand, &decoder),
-                kExitBadImage, what);
+  const HRESULT opened = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                            WICDecodeMetadataCacheOnDemand, &decoder);
+  if (opened == E_ACCESSDENIED) ThrowIfFileFailed(opened, kExitBadImage, L"cannot read " + path);
+  ThrowIfFailed(opened, kExitBadImage, what);
   ComPtr<IWICBitmapFrameDecode> frame;
   ThrowIfFailed(decoder->GetFrame(0, &frame), kExitBadImage, what);
+  // The frame's size before any of its pixels.
+  UINT width = 0;
+  UINT height = 0;
+  ThrowIfFailed(frame->GetSize(&width, &height), kExitBadImage, what);
+  CheckImageSize(width, height);
+  GUID container = {};
+  ThrowIfFailed(decoder->GetContainerFormat(&container), kExitBadImage, what);
+  const uint16_t orientation = FrameOrientation(frame.Get(), container, fileStart);
+
   ComPtr<IWICFormatConverter> converter;
   ThrowIfFailed(factory->CreateFormatConverter(&converter), kExitBadImage, what);
   ThrowIfFailed(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr,
                                       0.0, WICBitmapPaletteTypeCustom),
                 kExitBadImage, what + L" in 32-bit RGBA");
-
-  Image image;
-  ThrowIfFailed(converter->GetSize(&image.width, &image.height), kExitBadImage, what);
-  const uint64_t stride = uint64_t{image.width} * 4;
-  const uint64_t size = stride * image.height;
-  if (image.width == 0 || image.height == 0 || size > 0x7FFFFFFF) {
-    throw Failure{kExitBadImage, path + L" has an unusable size"};
-  }
-  image.rgba.resize(static_cast<size_t>(size));
-  ThrowIfFailed(converter->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(size), image.rgba.data()),
-                kExitBadImage, what);
-  return image;
+  return CopyOriented(factory.Get(), converter.Get(), orientation, what);
 }
 
 void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& image) {
   ComPtr<IWICImagingFactory> factory = CreateFactory(kExitWriteFailed);
   const std::wstring what = L"cannot write " + path;
-  ComPtr<IWICStream> stream;
-  ThrowIfFailed(factory->CreateStream(&stream), kExitWriteFailed, what);
-  ThrowIfFailed(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), kExitWriteFailed, what);
+  OutputFile output(path);
   try {
-    WriteFrame(factory.Get(), stream.Get(), format, image, what);
-  } catch (...) {
-    // No half-written file is left to pass for a frame.
-    stream.Reset();
-    DeleteFileW(path.c_str());
+    WriteFrame(factory.Get(), output.stream(), format, image, what);
+  } catch (const Failure&) {
+    // The stream's own failure, a full disk say, is the cause to name.
+    output.ThrowIfStreamFailed();
     throw;
   }
+  output.ThrowIfStreamFailed();
+  output.Replace();
 }
 
 }  // namespace vistrel_view

@@ -18,12 +18,15 @@ struct Image {
   std::vector<uint8_t> rgba;
 };
 
-// Decodes the first frame of any format WIC knows (PNG, JPEG, BMP, ...).
-// Throws Failure(kExitBadImage).
+// Decodes the first frame of any format WIC knows (PNG, JPEG, BMP, TIFF,
+// ...), turned upright as its EXIF orientation says. An image with a side
+// above 8192 is refused before any pixel is decoded. Throws
+// Failure(kExitBadImage).
 Image LoadImageFile(const std::wstring& path);
 
 // Writes `image` in `format` with 24 bits a pixel: alpha is dropped, as a
-// window shows none. Throws Failure(kExitWriteFailed).
+// window shows none. Writes safely (OutputFile.h): on failure a file that was
+// at `path` is kept as it was. Throws Failure(kExitWriteFailed).
 void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& image);
 
 }  // namespace vistrel_view

@@ -121,6 +121,18 @@ LRESULT WindowViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT:
       Paint();
       return 0;
+    case WM_GETMINMAXINFO: {
+      // Windows keeps a window wide enough for its caption's buttons, and
+      // Wine keeps that size even when the X window is made smaller: the
+      // frame, drawn for the larger client area, would be cut off. The
+      // smallest client area is 1 x 1.
+      RECT frame = {0, 0, 1, 1};
+      AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+      return 0;
+    }
     case WM_SIZE:
       if (target_ && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) {
         target_->Resize(LOWORD(lParam), HIWORD(lParam));

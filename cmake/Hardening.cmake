@@ -1,0 +1,49 @@
+# The protections Windows' binary checks look for, for the code that ships in
+# Vistrel.dll (and for the benchmark's hand-made frame, which must do the
+# same work). Two parts: `vistrel_hardened_code` compiles code with them, and
+# `vistrel_hardened_image` links an image that declares them. ASLR, DEP and
+# (64-bit) high-entropy ASLR are the linker's defaults already.
+#
+# - Control Flow Guard: every indirect call goes through a guard check, and
+#   the image lists the functions that may be called indirectly.
+# - Stack protector: functions with arrays or address-taken locals check a
+#   guard value on return.
+# - x86: NO_SEH. Its code unwinds with DWARF tables and registers no
+#   structured exception handler; a SafeSEH table cannot be made, as MinGW
+#   GCC's static libraries carry no SafeSEH marking.
+# - x64: marked compatible with CET shadow stacks.
+# - A correct PE checksum (vistrel_pe_checksum below).
+add_library(vistrel_hardened_code INTERFACE)
+add_library(vistrel_hardened_image INTERFACE)
+
+if(MSVC)
+  target_compile_options(vistrel_hardened_code INTERFACE /guard:cf /GS)
+  target_link_options(vistrel_hardened_image INTERFACE /guard:cf /RELEASE)
+  if(VISTREL_ARCH STREQUAL "x64")
+    target_link_options(vistrel_hardened_image INTERFACE /CETCOMPAT)
+  else()
+    target_link_options(vistrel_hardened_image INTERFACE /SAFESEH)
+  endif()
+elseif(MINGW)
+  target_compile_options(vistrel_hardened_code INTERFACE -mguard=cf -fstack-protector-strong)
+  target_link_options(vistrel_hardened_image INTERFACE -Wl,--guard-cf)
+  if(VISTREL_ARCH STREQUAL "x64")
+    # The MinGW driver has no flag of its own for it; lld-link's is passed on.
+    target_link_options(vistrel_hardened_image INTERFACE -Wl,-Xlink=-cetcompat)
+  else()
+    target_link_options(vistrel_hardened_image INTERFACE -Wl,--no-seh)
+  endif()
+endif()
+
+# vistrel_pe_checksum(TARGET): writes the PE checksum into TARGET's file after
+# it is built, and after any POST_BUILD step given before this call (the
+# strip, which would leave the checksum 0). lld-link's /release computes it at
+# link time only; Microsoft's linker needs neither (/RELEASE above).
+if(MINGW)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
+function(vistrel_pe_checksum target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.py $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()

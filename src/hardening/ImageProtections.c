@@ -1,0 +1,114 @@
+/* What MinGW-w64 10's runtime lacks for the image's protections, supplied as
+ * Microsoft's C runtime supplies it: the load configuration directory, which
+ * tells Windows where the Control Flow Guard tables and the stack guard lie;
+ * the two guard-check pointers that -mguard=cf code calls through; and the
+ * stack guard that -fstack-protector-strong code checks, with its failure
+ * routine. Compiled without those protections and without whole-program
+ * optimisation: the loader rewrites the guard-check pointers and the stack
+ * guard, so no optimiser may see their initial values. */
+#include <stdint.h>
+#include <windows.h>
+
+#include "hardening/ImageProtections.h"
+
+/* The loader seeds a stack guard that still holds the value it knows as
+ * Microsoft's default (Windows 8 and later, and Wine, do). */
+#if defined(_WIN64)
+#define VISTREL_DEFAULT_STACK_GUARD 0x00002B992DDFA232ull
+#else
+#define VISTREL_DEFAULT_STACK_GUARD 0xBB40E64Eu
+#endif
+
+uintptr_t __stack_chk_guard = VISTREL_DEFAULT_STACK_GUARD;
+
+/* A smashed stack ends the process at once, as Microsoft's /GS check does:
+ * no exception handler of the host runs on a stack that is no longer whole.
+ * 0x29 is __fastfail; 2 is FAST_FAIL_STACK_COOKIE_CHECK_FAILURE. */
+__attribute__((noreturn)) void __stack_chk_fail(void) {
+  __asm__ volatile("int $0x29" : : "c"(2) : "memory");
+  __builtin_unreachable();
+}
+
+/* For a loader that leaves the guard alone: a value from the time, the
+ * process, the thread, the performance counter and the stack's address, as
+ * Microsoft's runtime makes its cookie. Its top 16 bits stay clear on x64, so
+ * that a string overrun cannot write a matching guard. */
+__attribute__((no_stack_protector)) void vistrel_seed_stack_guard(void) {
+  if (__stack_chk_guard != VISTREL_DEFAULT_STACK_GUARD) return;
+  FILETIME time;
+  LARGE_INTEGER counter;
+  GetSystemTimeAsFileTime(&time);
+  QueryPerformanceCounter(&counter);
+  uintptr_t seed = ((uintptr_t)time.dwHighDateTime << 16) ^ time.dwLowDateTime;
+  seed ^= GetCurrentProcessId();
+  seed ^= (uintptr_t)GetCurrentThreadId() << 8;
+  seed ^= (uintptr_t)counter.QuadPart ^ ((uintptr_t)(counter.QuadPart >> 16) << 8);
+  seed ^= (uintptr_t)&seed;
+#if defined(_WIN64)
+  seed &= 0x0000FFFFFFFFFFFFull;
+#endif
+  if (seed == 0 || seed == VISTREL_DEFAULT_STACK_GUARD) seed = VISTREL_DEFAULT_STACK_GUARD ^ 0x4711u;
+  __stack_chk_guard = seed;
+}
+
+/* Until Windows turns Control Flow Guard on for the process and puts its own
+ * routines here, a check lets every call through and a dispatch just makes
+ * the call (x64 code hands the target over in rax). Read-only: the loader
+ * alone writes them. */
+static void __cdecl vistrel_guard_check_nothing(void) {}
+void (*const __guard_check_icall_fptr)(void) = vistrel_guard_check_nothing;
+#if defined(_WIN64)
+void vistrel_guard_dispatch_plain(void);
+__asm__(".text\n"
+        ".p2align 4\n"
+        "vistrel_guard_dispatch_plain:\n"
+        "  jmp *%rax\n");
+void (*const __guard_dispatch_icall_fptr)(void) = vistrel_guard_dispatch_plain;
+#endif
+
+/* The load configuration directory (IMAGE_LOAD_CONFIG_DIRECTORY32/64 up to
+ * the long-jump table; MinGW-w64 10's winnt.h stops before the guard fields),
+ * in assembly because its 32-bit GuardFlags takes the value of the absolute
+ * symbol __guard_flags, which C cannot truncate in a constant. lld defines
+ * the __guard_* symbols and fills the tables they name when linking with
+ * --guard-cf (without it they are 0: no guard). */
+#if defined(_WIN64)
+#define VISTREL_PTR ".quad "
+#define VISTREL_SYMBOL(name) #name
+#define VISTREL_ALIGN ".p2align 3\n"
+#define VISTREL_DISPATCH VISTREL_SYMBOL(__guard_dispatch_icall_fptr)
+#else
+#define VISTREL_PTR ".long "
+#define VISTREL_SYMBOL(name) "_" #name
+#define VISTREL_ALIGN ".p2align 2\n"
+#define VISTREL_DISPATCH "0"
+#endif
+__asm__(".section .rdata,\"dr\"\n"
+        ".globl " VISTREL_SYMBOL(_load_config_used) "\n"
+        VISTREL_ALIGN
+        VISTREL_SYMBOL(_load_config_used) ":\n"
+        "  .long 1f - " VISTREL_SYMBOL(_load_config_used) "\n" /* Size */
+        "  .long 0\n"              /* TimeDateStamp */
+        "  .short 0, 0\n"          /* MajorVersion, MinorVersion */
+        "  .long 0, 0, 0\n"        /* GlobalFlagsClear, GlobalFlagsSet, CriticalSectionDefaultTimeout */
+        "  " VISTREL_PTR "0, 0, 0, 0, 0\n" /* DeCommitFreeBlockThreshold, DeCommitTotalFreeThreshold,
+                                              LockPrefixTable, MaximumAllocationSize, VirtualMemoryThreshold */
+        "  " VISTREL_PTR "0\n"     /* ProcessAffinityMask (x64; 32-bit: ProcessHeapFlags) */
+        "  .long 0\n"              /* ProcessHeapFlags (x64; 32-bit: ProcessAffinityMask) */
+        "  .short 0, 0\n"          /* CSDVersion, DependentLoadFlags */
+        "  " VISTREL_PTR "0\n"     /* EditList */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__stack_chk_guard) "\n" /* SecurityCookie */
+        "  " VISTREL_PTR "0, 0\n"  /* SEHandlerTable, SEHandlerCount: none, the image has no handler */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__guard_check_icall_fptr) "\n" /* GuardCFCheckFunctionPointer */
+        "  " VISTREL_PTR VISTREL_DISPATCH "\n"                          /* GuardCFDispatchFunctionPointer */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__guard_fids_table) "\n"        /* GuardCFFunctionTable */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__guard_fids_count) "\n"        /* GuardCFFunctionCount */
+        "  .long " VISTREL_SYMBOL(__guard_flags) "\n"                   /* GuardFlags */
+        "  .short 0, 0\n"          /* CodeIntegrity: Flags, Catalog */
+        "  .long 0, 0\n"           /* CodeIntegrity: CatalogOffset, Reserved */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__guard_iat_table) "\n"         /* GuardAddressTakenIatEntryTable */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__guard_iat_count) "\n"         /* GuardAddressTakenIatEntryCount */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__guard_longjmp_table) "\n"     /* GuardLongJumpTargetTable */
+        "  " VISTREL_PTR VISTREL_SYMBOL(__guard_longjmp_count) "\n"     /* GuardLongJumpTargetCount */
+        "1:\n"
+        ".text\n");

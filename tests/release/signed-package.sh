@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# scripts/package.sh --sign-with, from the suite's own two builds, with a
+# throwaway self-signed code-signing certificate made here: every program in
+# <arch>/bin/ verifies against that certificate, and with its signature
+# removed is the unsigned package's file byte for byte; the rest is the
+# unsigned package's; the signed package passes package-contents.sh (sums,
+# files, architectures, each DLL naming its PDB). A refused certificate or
+# password, or a signer failing halfway, writes no package and leaves no
+# file behind. The password never appears on the signer's command line.
+# Usage: signed-package.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD UNSIGNED_ZIP BUILD_HEADER
+set -euo pipefail
+source_dir="$1"
+scratch="$2"
+build32="$3"
+build64="$4"
+unsigned_zip="$5"
+header="$6"
+package_sh="$source_dir/scripts/package.sh"
+rm -rf "$scratch"
+mkdir -p "$scratch/tmp"
+# package.sh's staging folders land here, where leftovers show.
+export TMPDIR="$scratch/tmp"
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+password="$(openssl rand -hex 16)"
+export VISTREL_SIGN_PASSWORD="$password"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vistrel test signer" \
+  -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+  -keyout "$scratch/key.pem" -out "$scratch/cert.pem" 2>/dev/null
+openssl pkcs12 -export -inkey "$scratch/key.pem" -in "$scratch/cert.pem" -out "$scratch/cert.pfx" \
+  -passout env:VISTREL_SIGN_PASSWORD
+
+# The signer package.sh finds first: it records each command line and runs
+# osslsigncode, or fails on the file that VISTREL_TEST_SIGNER_FAILS_ON names.
+mkdir "$scratch/signer"
+cat > "$scratch/signer/osslsigncode" <<EOF
+#!/usr/bin/env bash
+printf '%s\n' "\$*" >> "$scratch/signer.log"
+if [ -n "\${VISTREL_TEST_SIGNER_FAILS_ON:-}" ] && [[ " \$* " == *"/\$VISTREL_TEST_SIGNER_FAILS_ON "* ]]; then
+  echo "osslsigncode (test): failing on \$VISTREL_TEST_SIGNER_FAILS_ON" >&2
+  exit 1
+fi
+exec "$(command -v osslsigncode)" "\$@"
+EOF
+chmod +x "$scratch/signer/osslsigncode"
+export PATH="$scratch/signer:$PATH"
+
+unpack() { mkdir -p "$2" && (cd "$2" && cmake -E tar xf "$1"); }
+name="$(basename "$unsigned_zip" .zip)"
+unpack "$unsigned_zip" "$scratch/unsigned"
+unsigned="$scratch/unsigned/$name"
+programs=$(cd "$unsigned" && find . -path './*/bin/*' \( -iname '*.dll' -o -iname '*.exe' \) -printf '%P\n' | LC_ALL=C sort)
+[ -n "$programs" ] || fail "the unsigned package holds no programs in <arch>/bin/"
+
+# Refusals: CASE | EXIT STATUS | WHAT stderr SAYS | package.sh's options.
+# Each runs with the right password unless its case says otherwise.
+refusals=(
+  "missing certificate|2|no readable certificate file|--sign-with $scratch/missing.pfx"
+  "wrong password|2|cannot open .* with the password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
+  "no password variable|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
+  "empty password|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
+  "signer failing on x86/bin/Vistrel.dll, after x64/bin/|2|signing x86/bin/Vistrel.dll failed|--sign-with $scratch/cert.pfx"
+  "timestamp without signing|1|--timestamp-url needs --sign-with|--timestamp-url http://timestamp.invalid"
+)
+for refusal in "${refusals[@]}"; do
+  IFS='|' read -r case expected_status message options <<<"$refusal"
+  output="$scratch/refused"
+  rm -rf "$output"
+  environment=()
+  case "$case" in
+    "wrong password") environment=(VISTREL_SIGN_PASSWORD="not-$password") ;;
+    "no password variable") environment=(-u VISTREL_SIGN_PASSWORD) ;;
+    "empty password") environment=(VISTREL_SIGN_PASSWORD=) ;;
+    "signer failing on x86/bin/Vistrel.dll, after x64/bin/") environment=(VISTREL_TEST_SIGNER_FAILS_ON=x86/bin/Vistrel.dll) ;;
+  esac
+  run_status=0
+  # shellcheck disable=SC2086 # the options are words without spaces
+  env "${environment[@]}" "$package_sh" --from-builds "$build32" "$build64" $options "$output" \
+    >"$scratch/refused.out" 2>"$scratch/refused.err" || run_status=$?
+  [ "$run_status" -eq "$expected_status" ] || fail "$case: exit status $run_status, expected $expected_status"
+  grep -q -- "$message" "$scratch/refused.err" || { fail "$case: no message \"$message\":"; cat "$scratch/refused.err" >&2; }
+  [ ! -e "$output" ] || fail "$case: wrote $(find "$output" | tr '\n' ' ')"
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "$case: left behind $(ls -A "$TMPDIR" | tr '\n' ' ')"
+done
+# Nothing touched the builds: their programs are still the unsigned ones.
+for program in $programs; do
+  case "$program" in x86/*) build="$build32" ;; *) build="$build64" ;; esac
+  cmp -s "$build/bin/$(basename "$program")" "$unsigned/$program" || fail "the build's $program changed"
+done
+
+# The signed package.
+rm -f "$scratch/signer.log"
+zip="$("$package_sh" --from-builds "$build32" "$build64" --sign-with "$scratch/cert.pfx" "$scratch/package" 2>"$scratch/package.err")" \
+  || { cat "$scratch/package.err" >&2; fail "package.sh --sign-with failed"; exit 1; }
+[ "$(basename "$zip")" = "$name.zip" ] || fail "package.sh wrote $zip, expected $name.zip"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "package.sh left behind $(ls -A "$TMPDIR" | tr '\n' ' ')"
+"$source_dir/tests/release/package-contents.sh" "$zip" "$header" >&2 || fail "the signed package's contents"
+unpack "$zip" "$scratch/signed"
+signed="$scratch/signed/$name"
+
+# One signer run per program, SHA-256, the password on none of them.
+[ "$(wc -l < "$scratch/signer.log")" -eq "$(wc -w <<<"$programs")" ] \
+  || fail "the signer ran $(wc -l < "$scratch/signer.log") times for $(wc -w <<<"$programs") programs"
+grep -v -- '-h sha256' "$scratch/signer.log" >&2 && fail "a file was not signed with SHA-256"
+grep -F -q -- "$password" "$scratch/signer.log" && fail "the password was on the signer's command line"
+
+for program in $programs; do
+  verify="$(osslsigncode verify -CAfile "$scratch/cert.pem" -in "$signed/$program" 2>&1)" \
+    || { echo "$verify" >&2; fail "$program does not verify against the test certificate"; continue; }
+  grep -q 'Subject: /CN=Vistrel test signer' <<<"$verify" || fail "$program is not signed by the test certificate"
+  grep -q '^Message digest algorithm *: SHA256' <<<"$verify" || fail "$program is not signed with SHA-256"
+  grep -q 'invalid PE checksum' <<<"$verify" && fail "$program: signing left its PE checksum wrong"
+  osslsigncode remove-signature -in "$signed/$program" -out "$scratch/removed" >/dev/null 2>&1 \
+    || fail "$program: remove-signature failed"
+  cmp -s "$scratch/removed" "$unsigned/$program" \
+    || fail "$program with its signature removed is not the unsigned file (bytes $({ cmp -l "$scratch/removed" "$unsigned/$program" 2>&1 || true; } | awk '{print $1 - 1}' | head -n 8 | tr '\n' ' '))"
+  # Without --sign-with the package is unsigned.
+  osslsigncode extract-signature -in "$unsigned/$program" -out "$scratch/signature" >/dev/null 2>&1 \
+    && fail "the unsigned package's $program carries a signature"
+  rm -f "$scratch/removed" "$scratch/signature"
+done
+# Trusting the system's authorities instead, the first program must fail:
+# the verification above trusted the test certificate alone.
+first="$(head -n 1 <<<"$programs")"
+osslsigncode verify -CAfile /etc/ssl/certs/ca-certificates.crt -in "$signed/$first" >/dev/null 2>&1 \
+  && fail "$first verifies without the test certificate: the verification proves nothing"
+
+# Everything but the programs and the sums is the unsigned package's.
+diff <(cd "$unsigned" && find . -type f -printf '%P\n' | LC_ALL=C sort) \
+     <(cd "$signed" && find . -type f -printf '%P\n' | LC_ALL=C sort) >&2 || fail "the packages hold different files"
+while IFS= read -r file; do
+  grep -qxF "$file" <<<"$programs" || [ "$file" = SHA256SUMS ] || cmp -s "$unsigned/$file" "$signed/$file" \
+    || fail "$file differs from the unsigned package's"
+done < <(cd "$unsigned" && find . -type f -printf '%P\n')
+
+[ "$status" -eq 0 ] && echo "signed $(wc -w <<<"$programs") programs: all verify, unsign to the unsigned files byte for byte," \
+  "sums and contents right; ${#refusals[@]} refusals clean"
+exit "$status"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The viewer and its files: --out onto a full disk (a 1 MiB tmpfs filled up),
+# into a folder it may not write, over a file and over a link, --out naming
+# the image itself, an image it may not read, and scripts/view.sh handing on a
+# link given to --out and the arguments after "--". Prepares the folders, then
+# runs FileCasesTest (the viewer's own file code, every output format) and the
+# viewer itself, on a display and Wine server of their own, without the right
+# to override file permissions that root has, so that permissions count.
+# Needs root, for the tmpfs.
+# Usage: file-cases.sh SOURCE_DIR BUILD_DIR WORK_DIR
+set -euo pipefail
+root="$1"
+build="$2"
+work="$3"
+sample="$root/samples/orientation.png"
+
+fail() {
+  echo "file-cases.sh: $*" >&2
+  exit 1
+}
+
+if [ "${4:-}" != --inner ]; then
+  [ "$(id -u)" -eq 0 ] || fail "needs root, to mount a tmpfs"
+  full="$work/full"
+  mkdir -p "$full"
+  ! mountpoint -q "$full" || umount "$full"
+  rm -rf "$work"
+  mkdir -p "$full"
+  mount -t tmpfs -o size=1m tmpfs "$full"
+  trap 'umount "$full"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  # On the full disk, a file of each output format to replace, then nothing
+  # free.
+  for extension in png jpg bmp tiff; do cp "$sample" "$full/existing.$extension"; done
+  dd if=/dev/zero of="$full/filler" bs=4k 2>/dev/null || true
+  mkdir -p "$work/read-only" "$work/folder.png" "$work/replace" "$work/same/sub" "$work/script"
+  chmod 555 "$work/read-only"
+  cp "$sample" "$work/replace/existing.bmp"
+  echo "not a picture" >"$work/replace/target.dat"
+  ln -s target.dat "$work/replace/link.png"
+  cp "$sample" "$work/same/picture.png"
+  cp "$sample" "$work/same/copy.png"
+  ln -s picture.png "$work/same/link.png"
+  ln "$work/same/picture.png" "$work/same/hard-link.png"
+  cp "$sample" "$work/denied.png"
+  chmod 000 "$work/denied.png"
+  echo "not a picture" >"$work/script/target.dat"
+  ln -s target.dat "$work/script/frame.png"
+  status=0
+  setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search \
+    "$root/scripts/with-display.sh" "$build" bash "$0" "$root" "$build" "$work" --inner || status=$?
+  exit "$status"
+fi
+
+wine_path() { local path; path="$(realpath -m -s -- "$1")"; echo "Z:${path//\//\\}"; }
+viewer() {
+  code=0
+  "$build/wine-run" "$build/bin/vistrel-view.exe" "$@" >"$work/out" 2>"$work/err" || code=$?
+  err="$(tr -d '\r' <"$work/err")"
+}
+expect() {  # CODE STDERR: how the last run must have ended
+  [ "$code" -eq "$1" ] && [ "$err" = "$2" ] ||
+    fail "$step: exit code $code, \"$err\"; expected $1, \"$2\""
+}
+
+VISTREL_FILE_CASES="$(wine_path "$work")" "$build/wine-run" "$build/bin/viewer_file_cases_tests.exe" ||
+  fail "FileCasesTest failed"
+
+step="--out naming the image through a link"
+picture="$(wine_path "$work/same/picture.png")"
+viewer "$picture" --out "$(wine_path "$work/same/link.png")"
+expect 1 "vistrel-view: --out $(wine_path "$work/same/link.png") is the image itself; name another file"
+cmp -s "$sample" "$work/same/picture.png" && [ -L "$work/same/link.png" ] || fail "$step changed the files"
+
+step="an image it may not read"
+viewer "$(wine_path "$work/denied.png")" --out "$(wine_path "$work/frame.png")"
+expect 2 "vistrel-view: cannot read $(wine_path "$work/denied.png"): access denied"
+
+step="--out onto the full disk"
+viewer "$picture" --out "$(wine_path "$work/full/existing.png")" --size 16x16
+expect 7 "vistrel-view: cannot write $(wine_path "$work/full/existing.png"): the disk is full"
+cmp -s "$sample" "$work/full/existing.png" || fail "$step changed the file"
+
+# view.sh, from the folder: frame.png is a link to target.dat, judged by its
+# own name, and -missing.png an image's name only after "--".
+step="view.sh --out with a link, then --"
+code=0
+(cd "$work/script" && "$root/scripts/view.sh" --out frame.png -- -missing.png) >"$work/out" 2>"$work/err" ||
+  code=$?
+err="$(cat "$work/err")"
+expect 2 "vistrel-view: image -missing.png does not exist"
+[ -L "$work/script/frame.png" ] && [ "$(cat "$work/script/target.dat")" = "not a picture" ] ||
+  fail "$step changed the files"
+echo "file-cases.sh: every case ended as it must"
