@@ -65,8 +65,10 @@ function(vistrel_codeview_symbols target pdb_name)
   endif()
   target_compile_options(${target} PRIVATE
     -g -gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.)
+  # Only a linked image has a PDB of its own; a library's objects carry their
+  # symbols into the image that links them.
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "OBJECT_LIBRARY")
+  if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
     return()
   endif()
   file(RELATIVE_PATH pdb ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${pdb_name})
