@@ -36,12 +36,15 @@ wait_for() {
 }
 
 # The headless frames of the small windows' sizes, at zoom 1, made while the
-# window opens: the viewer itself, on this run's display and Wine server.
+# window opens: the viewer itself, on this run's display, each run with a
+# Wine server of its own as the window's is. Run on the suite's server beside
+# the window, they left every later test program there 2.5 s slower to end.
 small_sizes=(100x100 16x16 1x1)
 wine_path() { local path; path="$(realpath -m -- "$1")"; echo "Z:${path//\//\\}"; }
 (
   for size in "${small_sizes[@]}"; do
-    "$build/wine-run" "$build/bin/vistrel-view.exe" "$(wine_path "$image")" --size "$size" \
+    "$root/scripts/with-wine-server.sh" "$build" \
+      "$build/wine-run" "$build/bin/vistrel-view.exe" "$(wine_path "$image")" --size "$size" \
       --out "$(wine_path "$shots/headless_$size.png")" || exit 1
   done
 ) >"$shots/headless.out" 2>&1 &
