@@ -57,6 +57,11 @@ endif()
 # fixed folder.
 set(VISTREL_PDB_SOURCE_ROOT "C:\\vistrel" CACHE STRING
     "The folder a PDB names as the root of the sources")
+# The post-link steps on MinGW images (the PDB's frame data, the PE checksum)
+# are Python scripts in cmake/.
+if(MINGW)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
 function(vistrel_codeview_symbols target pdb_name)
   if(MSVC)
     target_compile_options(${target} PRIVATE /Zi)
@@ -79,9 +84,8 @@ function(vistrel_codeview_symbols target pdb_name)
   # on the crashing frame; without it, it follows the frame pointers. The
   # file's symbols, lines, GUID and age are unchanged.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    find_program(VISTREL_PYTHON python3 REQUIRED)
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${VISTREL_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/pdb-without-frame-data.py ${CMAKE_BINARY_DIR}/${pdb}
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pdb-without-frame-data.py ${CMAKE_BINARY_DIR}/${pdb}
       VERBATIM)
   endif()
 endfunction()

@@ -39,9 +39,6 @@ endif()
 # it is built, and after any POST_BUILD step given before this call (the
 # strip, which would leave the checksum 0). lld-link's /release computes it at
 # link time only; Microsoft's linker needs neither (/RELEASE above).
-if(MINGW)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-endif()
 function(vistrel_pe_checksum target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.py $<TARGET_FILE:${target}>
