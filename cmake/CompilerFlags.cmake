@@ -26,8 +26,9 @@ else()
     target_compile_options(vistrel_flags INTERFACE -fno-omit-frame-pointer)
   endif()
   if(MINGW)
-    # The host ships no MinGW runtime DLLs: link the C++ runtime, libgcc and
-    # winpthread statically so only Windows system DLLs are imported.
+    # The host ships no MinGW runtime DLLs: the programs link the C++
+    # runtime, libgcc and winpthread statically so only Windows system DLLs
+    # are imported. (Vistrel.dll links none of them: src/CMakeLists.txt.)
     target_link_options(vistrel_flags INTERFACE -static)
     # No link time in the image headers and the export table: lld writes a
     # hash of the image where the time would go, as Microsoft's /Brepro does.

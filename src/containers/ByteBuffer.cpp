@@ -14,7 +14,10 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   return *this;
 }
 
-ByteBuffer::~ByteBuffer() { std::free(bytes_); }
+// Frees only memory it holds: its frees match its allocations one for one.
+ByteBuffer::~ByteBuffer() {
+  if (bytes_ != nullptr) std::free(bytes_);
+}
 
 bool ByteBuffer::resize(size_t size) {
   if (size <= size_) {
@@ -25,7 +28,7 @@ bool ByteBuffer::resize(size_t size) {
   if (bytes == nullptr) return false;
   if (size_ != 0) std::memcpy(bytes, bytes_, size_);
   std::memset(bytes + size_, 0, size - size_);
-  std::free(bytes_);
+  if (bytes_ != nullptr) std::free(bytes_);
   bytes_ = bytes;
   size_ = size;
   return true;

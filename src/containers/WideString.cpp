@@ -15,7 +15,10 @@ WideString& WideString::operator=(WideString&& other) noexcept {
   return *this;
 }
 
-WideString::~WideString() { std::free(text_); }
+// Frees only memory it holds: its frees match its allocations one for one.
+WideString::~WideString() {
+  if (text_ != nullptr) std::free(text_);
+}
 
 bool WideString::resize(size_t length) {
   if (length <= length_) {
@@ -29,7 +32,7 @@ bool WideString::resize(size_t length) {
   if (text == nullptr) return false;
   if (length_ != 0) std::memcpy(text, text_, length_ * sizeof(wchar_t));
   std::memset(text + length_, 0, (length + 1 - length_) * sizeof(wchar_t));
-  std::free(text_);
+  if (text_ != nullptr) std::free(text_);
   text_ = text;
   length_ = length;
   return true;
