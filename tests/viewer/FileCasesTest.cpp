@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Failure.h"
-#include "ImageFormat.h"
-#include "SameFile.h"
-#include "WicImage.h"
+#include "ImageReading.h"
+#include "ImageWriting.h"
+#include "Reporting.h"
 
 namespace vistrel_view {
 namespace {

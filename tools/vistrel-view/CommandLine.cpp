@@ -6,7 +6,7 @@
 #include <iterator>
 #include <optional>
 
-#include "Failure.h"
+#include "Reporting.h"
 
 namespace vistrel_view {
 namespace {

@@ -1,5 +1,5 @@
-// How the viewer fails: every error becomes a Failure carrying the process
-// exit code and a message for stderr, caught once in wmain.
+// What the viewer tells its user and how it ends: the exit codes, the Failure
+// every error becomes, and text on stdout and stderr.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,9 @@
 #include <string>
 
 namespace vistrel_view {
+
+// How the viewer fails: every error becomes a Failure carrying the process
+// exit code and a message for stderr, caught once in wmain.
 
 // The process exit codes, listed by --help.
 enum ExitCode : int {
@@ -35,5 +38,13 @@ void ThrowIfFailed(HRESULT hr, ExitCode code, const std::wstring& what);
 // For a file's failures: Failure{code, what + ": access denied"} or ": the
 // disk is full" where `hr` says so, otherwise as ThrowIfFailed.
 void ThrowIfFileFailed(HRESULT hr, ExitCode code, const std::wstring& what);
+
+// Text for the user on stdout and stderr that reads right in any terminal: a
+// console gets it as wide characters, a file or a pipe as UTF-8. (The C
+// runtime's wide output turns non-ASCII characters into the ANSI code page,
+// or drops them, and under Wine a Linux terminal sees the stream raw.)
+
+void PrintToStdout(const std::wstring& text);
+void PrintToStderr(const std::wstring& text);
 
 }  // namespace vistrel_view

@@ -1,16 +1,26 @@
-#include "ImageOrientation.h"
+
+#include "ImageReading.h"
 
 #include <propidl.h>
-#include <wrl/client.h>
 
 #include <cstring>
+#include <optional>
 
-#include "ExifOrientation.h"
-#include "Failure.h"
+#include "FileHeaders.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace vistrel_view {
+
+void CheckImageSize(uint32_t width, uint32_t height) {
+  const std::wstring size = std::to_wstring(width) + L"x" + std::to_wstring(height);
+  if (width == 0 || height == 0) throw Failure{kExitBadImage, L"the image is " + size + L" pixels, which is none"};
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    throw Failure{kExitBadImage,
+                  L"the image is " + size + L" pixels; Direct3D 10 textures have at most 8192 a side"};
+  }
+}
+
 namespace {
 
 // The metadata query for the orientation tag (274) in each container.
@@ -121,6 +131,72 @@ Image CopyOriented(IWICImagingFactory* factory, IWICBitmapSource* source, uint16
   Image image = CopyPixels(source, result);
   ThrowIfFailed(result, kExitBadImage, what);
   return orientation == 1 ? image : Turned(image, orientation);
+}
+
+ComPtr<IWICImagingFactory> CreateImagingFactory(ExitCode code) {
+  ComPtr<IWICImagingFactory> factory;
+  ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
+                code, L"the Windows Imaging Component is not available");
+  return factory;
+}
+
+namespace {
+
+// The first bytes of the file, for what must be known before a decoder sees
+// it. Throws Failure(kExitBadImage), naming a denied access as such.
+std::vector<uint8_t> ReadFileStart(const std::wstring& path) {
+  constexpr DWORD kSize = 1 << 20;  // EXIF segments come before a JPEG's frame, in 64 KiB at most each
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring what = L"cannot read " + path;
+  if (file == INVALID_HANDLE_VALUE) ThrowIfFileFailed(HRESULT_FROM_WIN32(GetLastError()), kExitBadImage, what);
+  std::vector<uint8_t> bytes(kSize);
+  DWORD read = 0;
+  const BOOL ok = ReadFile(file, bytes.data(), kSize, &read, nullptr);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!ok) ThrowIfFileFailed(HRESULT_FROM_WIN32(error), kExitBadImage, what);
+  bytes.resize(read);
+  return bytes;
+}
+
+}  // namespace
+
+Image LoadImageFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw Failure{kExitBadImage, L"image " + path + L" does not exist"};
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Failure{kExitBadImage, L"image " + path + L" is a folder"};
+  const std::vector<uint8_t> fileStart = ReadFileStart(path);
+  // Size first: Wine's decoders of some formats decode every pixel as they
+  // are created. Only a side too large counts here; a JPEG may leave its
+  // height 0 in the header, to be told after the scan.
+  if (const std::optional<PixelSize> size = HeaderPixelSize(fileStart)) {
+    if (size->width > kMaxImageSide || size->height > kMaxImageSide) CheckImageSize(size->width, size->height);
+  }
+  ComPtr<IWICImagingFactory> factory = CreateImagingFactory(kExitBadImage);
+  const std::wstring what = L"cannot decode " + path + L" as an image";
+  ComPtr<IWICBitmapDecoder> decoder;
+  const HRESULT opened = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                            WICDecodeMetadataCacheOnDemand, &decoder);
+  if (opened == E_ACCESSDENIED) ThrowIfFileFailed(opened, kExitBadImage, L"cannot read " + path);
+  ThrowIfFailed(opened, kExitBadImage, what);
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ThrowIfFailed(decoder->GetFrame(0, &frame), kExitBadImage, what);
+  // The frame's size before any of its pixels.
+  UINT width = 0;
+  UINT height = 0;
+  ThrowIfFailed(frame->GetSize(&width, &height), kExitBadImage, what);
+  CheckImageSize(width, height);
+  GUID container = {};
+  ThrowIfFailed(decoder->GetContainerFormat(&container), kExitBadImage, what);
+  const uint16_t orientation = FrameOrientation(frame.Get(), container, fileStart);
+
+  ComPtr<IWICFormatConverter> converter;
+  ThrowIfFailed(factory->CreateFormatConverter(&converter), kExitBadImage, what);
+  ThrowIfFailed(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone, nullptr,
+                                      0.0, WICBitmapPaletteTypeCustom),
+                kExitBadImage, what + L" in 32-bit RGBA");
+  return CopyOriented(factory.Get(), converter.Get(), orientation, what);
 }
 
 }  // namespace vistrel_view
