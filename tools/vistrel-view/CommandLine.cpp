@@ -255,6 +255,10 @@ Exit codes:
   6  rendering or presenting a frame failed
   7  the output file could not be written
   8  out of memory
+  9  the viewer crashed: "crashed: exception 0x... at MODULE+0x..." says where
+130  interrupted (Ctrl-C, SIGINT or SIGTERM to view.sh) before the output file
+     was in place, which is then removed; once it is in place, the run ends
+     with its "wrote" line and 0
 )";
 }
 
