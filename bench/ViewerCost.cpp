@@ -7,7 +7,7 @@
 //     mips are read), and of a 1920 x 1080 image at zoom 1 (where they are not);
 //   - memory: the texels handed to the device, and what the viewer's
 //     CreateScene keeps and needs at its peak.
-// The frames are the viewer's own (DeviceScene, PluginFrames) through the
+// The frames are the viewer's own (Scene.cpp, Targets.cpp) through the
 // built Vistrel.dll. Needs the hardware device (an X display under Wine).
 #include <windows.h>
 // After windows.h, which it needs.
@@ -19,13 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "DeviceScene.h"
-#include "Failure.h"
 #include "Measure.h"
 #include "MipChain.h"
-#include "OffscreenTarget.h"
-#include "PluginFrames.h"
-#include "PluginModule.h"
+#include "Plugin.h"
+#include "Reporting.h"
+#include "Scene.h"
+#include "Targets.h"
 #include "TestImages.h"
 
 using Microsoft::WRL::ComPtr;
@@ -37,7 +36,7 @@ constexpr Filtering kFiltering = Filtering::kLinearLight;
 
 Image ImageOf(vistrel_test::TestImage picture) { return Image{picture.width, picture.height, std::move(picture.rgba)}; }
 
-// The source texture as DeviceScene makes it, with its chain or with the top
+// The source texture as CreateScene makes it, with its chain or with the top
 // level only.
 ComPtr<ID3D10ShaderResourceView> Upload(ID3D10Device* device, Image image, bool withMips) {
   MipChain chain;
@@ -113,7 +112,7 @@ void Print(const char* what, const Sides& sides, double scale, const char* unit)
 }
 
 void Run(int rounds) {
-  const PluginModule library(L"");
+  const PluginLibrary library = LoadPluginLibrary(L"");
   const Image large = ImageOf(vistrel_test::ZonePlate(4096, 4096));
   const Image screenSized = ImageOf(vistrel_test::ZonePlate(1920, 1080));
 
@@ -123,7 +122,7 @@ void Run(int rounds) {
   const PROCESS_MEMORY_COUNTERS_EX beforeScene = MemoryCounters();
   Scene scene = CreateScene(large, kFiltering);
   const PROCESS_MEMORY_COUNTERS_EX afterScene = MemoryCounters();
-  const PluginObject plugin = library.CreateObject();
+  const PluginObject plugin = CreatePluginObject(library);
   InitializePlugin(*plugin, scene, 1.0f);
   const RenderTarget target = CreateOffscreenTarget(scene.device.Get(), 1920, 1080, scene.targetFormat);
   ID3D10Device* device = scene.device.Get();

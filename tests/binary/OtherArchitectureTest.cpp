@@ -8,15 +8,14 @@
 
 #include <string>
 
-#include "DllArchitecture.h"
+#include "PluginLibrary.h"
 #include "TestFiles.h"
 
 namespace vistrel_test {
 namespace {
 
-using vistrel_view::Architecture;
 constexpr Architecture kOtherArchitecture =
-    vistrel_view::kOwnArchitecture == Architecture::kX64 ? Architecture::kX86 : Architecture::kX64;
+    kOwnArchitecture == Architecture::kX64 ? Architecture::kX86 : Architecture::kX64;
 
 std::wstring OtherDllPath() {
   wchar_t path[MAX_PATH];
@@ -27,7 +26,7 @@ std::wstring OtherDllPath() {
 TEST(OtherArchitecture, DllIsOfTheOtherKind) {
   const std::wstring path = OtherDllPath();
   ASSERT_FALSE(path.empty()) << "VISTREL_OTHER_ARCH_DLL is not set";
-  EXPECT_TRUE(vistrel_view::ArchitectureOf(path) == kOtherArchitecture) << Narrow(path);
+  EXPECT_TRUE(ArchitectureOf(path) == kOtherArchitecture) << Narrow(path);
 }
 
 TEST(OtherArchitecture, LoadLibraryFailsWithBadExeFormat) {

@@ -12,8 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "ImageReading.h"
 #include "ViewerFrame.h"
-#include "WicImage.h"
 
 namespace vistrel_view {
 namespace {

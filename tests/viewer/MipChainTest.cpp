@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MipChain.h"
-#include "SrgbConversion.h"
+#include "Scene.h"
 
 namespace vistrel_view {
 namespace {

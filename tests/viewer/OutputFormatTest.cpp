@@ -12,9 +12,9 @@
 #include <ostream>
 #include <string>
 
-#include "Failure.h"
-#include "ImageFormat.h"
-#include "WicImage.h"
+#include "ImageReading.h"
+#include "ImageWriting.h"
+#include "Reporting.h"
 
 namespace vistrel_view {
 namespace {

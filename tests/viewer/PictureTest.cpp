@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ImageReading.h"
 #include "ViewerFrame.h"
-#include "WicImage.h"
 
 namespace vistrel_view {
 namespace {

@@ -16,11 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "DeviceScene.h"
-#include "Failure.h"
-#include "OffscreenTarget.h"
-#include "PluginFrames.h"
-#include "PluginModule.h"
+#include "Plugin.h"
+#include "Reporting.h"
+#include "Scene.h"
+#include "Targets.h"
 #include "TestFiles.h"
 #include "TestImages.h"
 
@@ -120,9 +119,9 @@ void AreaAverage(Picture picture, uint32_t x, uint32_t y, uint32_t k, int out[3]
 class ViewerOnPicture {
  public:
   explicit ViewerOnPicture(const TestImage& picture) try
-      : library_(L""),  // Vistrel.dll beside this program, as the viewer finds it
+      : library_(LoadPluginLibrary(L"")),  // Vistrel.dll beside this program, as the viewer finds it
         scene_(CreateScene(Image{picture.width, picture.height, picture.rgba}, Filtering::kLinearLight)),
-        plugin_(library_.CreateObject()),
+        plugin_(CreatePluginObject(library_)),
         target_(CreateOffscreenTarget(scene_.device.Get(), kWidth, kHeight, scene_.targetFormat)) {
     InitializePlugin(*plugin_, scene_, 1.0f);
   } catch (const Failure& failure) {
@@ -142,7 +141,7 @@ class ViewerOnPicture {
  private:
   // Destroyed in reverse: the plug-in object before the scene it drew, the
   // library last.
-  PluginModule library_;
+  PluginLibrary library_;
   Scene scene_;
   PluginObject plugin_;
   RenderTarget target_;

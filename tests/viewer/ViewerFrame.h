@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Failure.h"
-#include "WicImage.h"
+#include "ImageReading.h"
+#include "Reporting.h"
 
 namespace vistrel_view {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "ImageReading.h"
 #include "ViewerFrame.h"
-#include "WicImage.h"
 
 namespace vistrel_view {
 namespace {

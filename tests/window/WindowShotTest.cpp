@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "Failure.h"
-#include "WicImage.h"
+#include "ImageReading.h"
+#include "Reporting.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Filtering.h"
-#include "ImageFormat.h"
+#include "ImageWriting.h"
+#include "Scene.h"
 
 namespace vistrel_view {
 

@@ -8,14 +8,12 @@
 #include <utility>
 
 #include "CommandLine.h"
-#include "ConsoleText.h"
-#include "DeviceScene.h"
-#include "Failure.h"
-#include "HeadlessRender.h"
-#include "PluginFrames.h"
-#include "PluginModule.h"
-#include "SameFile.h"
-#include "WicImage.h"
+#include "ImageReading.h"
+#include "ImageWriting.h"
+#include "Plugin.h"
+#include "Reporting.h"
+#include "Scene.h"
+#include "Targets.h"
 #include "WindowViewer.h"
 
 namespace vistrel_view {
@@ -40,9 +38,9 @@ void Run(const Options& options) {
   Image image = LoadImageFile(options.imagePath);
   // The library outlives everything below; the plug-in object goes first, while
   // the device objects it holds are still alive.
-  const PluginModule library(options.pluginPath);
+  const PluginLibrary library = LoadPluginLibrary(options.pluginPath);
   const Scene scene = CreateScene(std::move(image), options.filtering);  // the texture keeps the pixels
-  const PluginObject plugin = library.CreateObject();
+  const PluginObject plugin = CreatePluginObject(library);
   InitializePlugin(*plugin, scene, options.zoom);
   if (options.outputPath.empty()) {
     RunWindow(*plugin, scene, options);
@@ -75,5 +73,7 @@ int Main(int argc, const wchar_t* const* argv) {
 int wmain(int argc, wchar_t** argv) {
   // Failures are reported on stderr, never in a system dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  vistrel_view::ReportCrashes();
+  vistrel_view::HandleInterrupts();
   return vistrel_view::Main(argc, argv);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SrgbConversion.h"
+#include "Scene.h"
 
 namespace vistrel_view {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Filtering.h"
-#include "WicImage.h"
+#include "ImageReading.h"
+#include "Scene.h"
 
 namespace vistrel_view {
 
