@@ -1,7 +1,12 @@
 #include "MipChain.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #include "Scene.h"
 
@@ -9,7 +14,9 @@ namespace vistrel_view {
 namespace {
 
 // A texel as the averages take it: colour premultiplied by alpha, then alpha,
-// each in [0, 1] and unrounded.
+// each in [0, 1] and unrounded. The four channels go through one SSE register
+// together, each lane computed in the same order as the others, so a texel's
+// value does not depend on how many are made at once.
 struct Texel {
   float channels[4];
 };
@@ -29,19 +36,113 @@ struct ValueTables {
   }
 };
 
-Texel ReadTexel(const uint8_t* rgba, const ValueTables& tables) {
-  const float alpha = tables.alpha[rgba[3]];
-  return {{tables.colour[rgba[0]] * alpha, tables.colour[rgba[1]] * alpha, tables.colour[rgba[2]] * alpha, alpha}};
+// Colour times alpha, and alpha (as 1 x alpha, which is alpha exactly).
+__m128 ReadTexel(const uint8_t* rgba, const ValueTables& tables) {
+  const __m128 colour = _mm_setr_ps(tables.colour[rgba[0]], tables.colour[rgba[1]], tables.colour[rgba[2]], 1.0f);
+  return _mm_mul_ps(colour, _mm_set1_ps(tables.alpha[rgba[3]]));
 }
 
-uint8_t RoundToByte(float value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+uint32_t BitsOf(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
-void WriteTexel(const Texel& texel, Filtering filtering, uint8_t* rgba) {
-  for (int c = 0; c < 3; ++c) {
-    const float value = texel.channels[c];
-    rgba[c] = filtering == Filtering::kLinearLight ? LinearToSrgb(value) : RoundToByte(value);
+float FloatOf(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// LinearToSrgb's code for each light value, found with one comparison. That
+// function is monotonic, so a value's code is the number of halfway points
+// (the least light of each code above 0) at or below it. Light is cut into
+// buckets by the top bits of its float, each narrow enough to hold at most one
+// halfway point: the count below the bucket comes from a table, and one
+// comparison with the halfway point after it finishes the count.
+class SrgbEncoder {
+ public:
+  SrgbEncoder() {
+    // The least float that LinearToSrgb encodes as code + 1 or higher, by
+    // bisection over the bits of the floats in [0, 1], which order as the
+    // floats do.
+    for (int code = 0; code < 255; ++code) {
+      uint32_t low = 0;
+      uint32_t high = BitsOf(1.0f);
+      while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (LinearToSrgb(FloatOf(middle)) > code) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      halfways_[code] = FloatOf(low);
+    }
+    halfways_[255] = FloatOf(BitsOf(1.0f) + 1);  // none: above every value that comes here
+    firstBits_ = BitsOf(halfways_[0]);
+    oneCode_ = LinearToSrgb(1.0f);
+    // The widest buckets that hold at most one halfway point each.
+    shift_ = 23;
+    while (shift_ > 0 && !OneHalfwayAtMostPerBucket()) --shift_;
+    start_.resize(((BitsOf(1.0f) - firstBits_) >> shift_) + 1);
+    int code = 0;
+    for (uint32_t bucket = 0; bucket < start_.size(); ++bucket) {
+      while (code < 255 && BitsOf(halfways_[code]) < firstBits_ + (bucket << shift_)) ++code;
+      start_[bucket] = static_cast<uint8_t>(code);
+    }
   }
-  rgba[3] = RoundToByte(texel.channels[3]);
+
+  uint8_t Encode(float linear) const {
+    // As signed, so that -0 counts as below the first halfway point.
+    const auto bits = static_cast<int32_t>(BitsOf(linear));
+    if (bits < static_cast<int32_t>(firstBits_)) return 0;
+    if (bits >= static_cast<int32_t>(BitsOf(1.0f))) return oneCode_;
+    const uint8_t code = start_[(static_cast<uint32_t>(bits) - firstBits_) >> shift_];
+    return static_cast<uint8_t>(code + (linear >= halfways_[code] ? 1 : 0));
+  }
+
+ private:
+  bool OneHalfwayAtMostPerBucket() const {
+    for (int code = 0; code + 1 < 255; ++code) {
+      if ((BitsOf(halfways_[code]) - firstBits_) >> shift_ == (BitsOf(halfways_[code + 1]) - firstBits_) >> shift_) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  float halfways_[256];
+  uint32_t firstBits_;
+  uint8_t oneCode_;
+  uint32_t shift_;
+  std::vector<uint8_t> start_;
+};
+
+// lround(clamp(value, 0, 1) x 255) in each lane: for v >= 0 the whole part,
+// plus 1 when the rest (exact, v being below 2^23) is at least one half, which
+// is rounding half away from zero.
+__m128i RoundToBytes(__m128 values) {
+  const __m128 clamped = _mm_min_ps(_mm_max_ps(values, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  const __m128 scaled = _mm_mul_ps(clamped, _mm_set1_ps(255.0f));
+  const __m128i whole = _mm_cvttps_epi32(scaled);
+  const __m128 rest = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+  const __m128i up = _mm_and_si128(_mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f))), _mm_set1_epi32(1));
+  return _mm_add_epi32(whole, up);
+}
+
+// The texel rounded to 8 bits: its colour as LinearToSrgb encodes it, or as
+// stored values; its alpha as a stored value.
+void WriteTexel(__m128 texel, Filtering filtering, const SrgbEncoder& encoder, uint8_t* rgba) {
+  const __m128i bytes = RoundToBytes(texel);
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128());
+  const auto word = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+  std::memcpy(rgba, &word, 4);
+  if (filtering == Filtering::kLinearLight) {
+    float colour[4];
+    _mm_storeu_ps(colour, texel);
+    for (int c = 0; c < 3; ++c) rgba[c] = encoder.Encode(colour[c]);
+  }
 }
 
 // The texels of a level above that one texel of the level below averages,
@@ -61,30 +162,86 @@ Taps TapsFor(uint32_t sizeAbove, uint32_t index) {
   return {2 * index, 3, {(m - i) / n, m / n, (i + 1.0f) / n}};
 }
 
-// Writes the level below a width x height level into `below`, row by row.
-// `below` may be the storage that `texelAbove` reads: each texel below is
-// written at an index no later than any that it or a later one reads.
-template <class TexelAbove>
-void AverageLevel(uint32_t width, uint32_t height, TexelAbove texelAbove, Texel* below) {
+// The level above, read a texel at a time: the image's 8-bit texels, or the
+// unrounded level made last.
+struct ImageAbove {
+  const uint8_t* rgba;
+  uint32_t width;
+  const ValueTables* tables;
+  __m128 operator()(uint32_t x, uint32_t y) const { return ReadTexel(&rgba[(size_t{y} * width + x) * 4], *tables); }
+};
+
+struct LevelAbove {
+  const Texel* texels;
+  uint32_t width;
+  __m128 operator()(uint32_t x, uint32_t y) const { return _mm_loadu_ps(texels[size_t{y} * width + x].channels); }
+};
+
+// Rows [firstRow, endRow) of the level below a width x height level: each
+// texel the sum over its taps, rows outer and columns inner, of the weight
+// times the texel above, the weight a product of the row's and the column's.
+// Written unrounded to `unrounded` (when there is a level below it to make)
+// and rounded to `rgba`.
+template <class Above>
+void AverageRows(uint32_t width, uint32_t height, const Above& above, const Taps* columns, uint32_t firstRow,
+                 uint32_t endRow, Filtering filtering, const SrgbEncoder& encoder, Texel* unrounded, uint8_t* rgba) {
   const uint32_t widthBelow = std::max(1u, width / 2);
-  const uint32_t heightBelow = std::max(1u, height / 2);
-  std::vector<Taps> columns(widthBelow);
-  for (uint32_t x = 0; x < widthBelow; ++x) columns[x] = TapsFor(width, x);
-  for (uint32_t y = 0; y < heightBelow; ++y) {
+  const __m128 quarter = _mm_set1_ps(0.25f);  // 0.5 x 0.5, the weight of each of a 2 x 2 block
+  for (uint32_t y = firstRow; y < endRow; ++y) {
     const Taps row = TapsFor(height, y);
     for (uint32_t x = 0; x < widthBelow; ++x) {
       const Taps& column = columns[x];
-      Texel sum = {};
-      for (uint32_t j = 0; j < row.count; ++j) {
-        for (uint32_t i = 0; i < column.count; ++i) {
-          const float weight = row.weights[j] * column.weights[i];
-          const Texel above = texelAbove(column.first + i, row.first + j);
-          for (int c = 0; c < 4; ++c) sum.channels[c] += weight * above.channels[c];
+      __m128 sum;
+      if (row.count == 2 && column.count == 2) {
+        const uint32_t left = column.first;
+        const uint32_t top = row.first;
+        sum = _mm_mul_ps(quarter, above(left, top));
+        sum = _mm_add_ps(sum, _mm_mul_ps(quarter, above(left + 1, top)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(quarter, above(left, top + 1)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(quarter, above(left + 1, top + 1)));
+      } else {
+        sum = _mm_setzero_ps();
+        for (uint32_t j = 0; j < row.count; ++j) {
+          for (uint32_t i = 0; i < column.count; ++i) {
+            const __m128 weight = _mm_set1_ps(row.weights[j] * column.weights[i]);
+            sum = _mm_add_ps(sum, _mm_mul_ps(weight, above(column.first + i, row.first + j)));
+          }
         }
       }
-      below[size_t{y} * widthBelow + x] = sum;
+      const size_t index = size_t{y} * widthBelow + x;
+      if (unrounded != nullptr) _mm_storeu_ps(unrounded[index].channels, sum);
+      WriteTexel(sum, filtering, encoder, &rgba[index * 4]);
     }
   }
+}
+
+// Below this many texels a level is made on the calling thread alone.
+constexpr size_t kTexelsForThreads = 1 << 16;
+constexpr uint32_t kMaxThreads = 8;
+
+// Calls work(firstRow, endRow) over bands of `rows` rows that together cover
+// each row once, on up to kMaxThreads threads for a level of many texels.
+template <class Work>
+void ForEachRowBand(uint32_t rows, size_t texels, const Work& work) {
+  const uint32_t threads =
+      texels < kTexelsForThreads ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  if (threads == 1) {
+    work(0u, rows);
+    return;
+  }
+  // Four bands a thread, taken in turn, so that a thread slowed by another
+  // program does not hold up the rest.
+  const uint32_t bandRows = std::max(1u, rows / (threads * 4));
+  std::atomic<uint32_t> nextBand{0};
+  const auto takeBands = [&] {
+    for (uint32_t first; (first = nextBand.fetch_add(1) * bandRows) < rows;) {
+      work(first, std::min(rows, first + bandRows));
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (uint32_t i = 1; i < threads; ++i) helpers.emplace_back(takeBands);
+  takeBands();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -109,25 +266,37 @@ MipChain BuildLowerMipLevels(const Image& image, Filtering filtering) {
   if (chain.levels.empty()) return chain;
   chain.rgba.resize(bytes);
 
-  // The unrounded level last made, each level computed over the one above.
+  // The unrounded levels, each made over the one above: level 1 into `odd`,
+  // 2 into `even`, 3 into `odd` again, and so on, so that no thread writes
+  // where another still reads.
   const ValueTables tables(filtering);
-  std::vector<Texel> unrounded(size_t{chain.levels[0].width} * chain.levels[0].height);
+  const SrgbEncoder encoder;
+  const size_t level1Texels = size_t{chain.levels[0].width} * chain.levels[0].height;
+  const size_t level2Texels =
+      chain.levels.size() > 2 ? size_t{chain.levels[1].width} * chain.levels[1].height : 0;
+  std::vector<Texel> odd(chain.levels.size() > 1 ? level1Texels : 0);
+  std::vector<Texel> even(level2Texels);
+  std::vector<Taps> columns;
   uint32_t widthAbove = image.width;
   uint32_t heightAbove = image.height;
   for (size_t level = 0; level < chain.levels.size(); ++level) {
-    if (level == 0) {
-      AverageLevel(
-          widthAbove, heightAbove,
-          [&](uint32_t x, uint32_t y) { return ReadTexel(&image.rgba[(size_t{y} * image.width + x) * 4], tables); },
-          unrounded.data());
-    } else {
-      AverageLevel(
-          widthAbove, heightAbove, [&](uint32_t x, uint32_t y) { return unrounded[size_t{y} * widthAbove + x]; },
-          unrounded.data());
-    }
     const MipChain::Level& made = chain.levels[level];
-    for (size_t texel = 0; texel < size_t{made.width} * made.height; ++texel) {
-      WriteTexel(unrounded[texel], filtering, &chain.rgba[made.offset + texel * 4]);
+    columns.resize(made.width);
+    for (uint32_t x = 0; x < made.width; ++x) columns[x] = TapsFor(widthAbove, x);
+    const bool last = level + 1 == chain.levels.size();
+    Texel* below = last ? nullptr : (level % 2 == 0 ? odd.data() : even.data());
+    uint8_t* rgba = &chain.rgba[made.offset];
+    const size_t texels = size_t{made.width} * made.height;
+    if (level == 0) {
+      const ImageAbove above{image.rgba.data(), image.width, &tables};
+      ForEachRowBand(made.height, texels, [&](uint32_t first, uint32_t end) {
+        AverageRows(widthAbove, heightAbove, above, columns.data(), first, end, filtering, encoder, below, rgba);
+      });
+    } else {
+      const LevelAbove above{level % 2 == 1 ? odd.data() : even.data(), widthAbove};
+      ForEachRowBand(made.height, texels, [&](uint32_t first, uint32_t end) {
+        AverageRows(widthAbove, heightAbove, above, columns.data(), first, end, filtering, encoder, below, rgba);
+      });
     }
     widthAbove = made.width;
     heightAbove = made.height;
@@ -137,9 +306,10 @@ MipChain BuildLowerMipLevels(const Image& image, Filtering filtering) {
 
 void PremultiplyAlpha(Image& image, Filtering filtering) {
   const ValueTables tables(filtering);
+  const SrgbEncoder encoder;
   for (size_t pixel = 0; pixel < size_t{image.width} * image.height; ++pixel) {
     uint8_t* rgba = &image.rgba[pixel * 4];
-    if (rgba[3] != 255) WriteTexel(ReadTexel(rgba, tables), filtering, rgba);
+    if (rgba[3] != 255) WriteTexel(ReadTexel(rgba, tables), filtering, encoder, rgba);
   }
 }
 
