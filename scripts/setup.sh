@@ -20,6 +20,9 @@ packages=(
   # clang 16 and lld 16 build the DLLs with PDB symbols; llvm 16 has
   # llvm-dlltool, llvm-symbolizer and llvm-pdbutil.
   clang lld clang-16 lld-16 llvm-16
+  # libFuzzer and the sanitizers' runtimes, for the native fuzzing of the
+  # viewer's header readers (scripts/fuzz.sh).
+  libclang-rt-16-dev
   # Takes LLVM's FrameData out of the 32-bit PDB files, which Wine's debugger misreads.
   python3
   # Real input and screenshots for the window tests.

@@ -26,12 +26,19 @@ remember() {
 # Sets `converted` to $1 in Wine's form; an empty argument stays empty. With
 # a second argument "as-named", a symbolic link is not followed: the viewer
 # judges --out by its own name (its extension) and replaces the link itself.
+# A path already in Windows' form (a drive letter, a colon and a slash) is
+# handed on as it is. For --out, its folder is remembered too, which a message
+# may name.
 to_wine() {
   converted="$1"
   [ -n "$1" ] || return 0
+  [[ ! "$1" =~ ^[A-Za-z]:[\\/] ]] || return 0
   local path
   if [ "${2:-}" = as-named ]; then
     path="$(realpath -m -s -- "$1")"
+    local folder
+    folder="$(dirname -- "$1")"
+    [ "$folder" = . ] || remember "$folder" "Z:$(realpath -m -s -- "$folder" | tr / '\\')"
   else
     path="$(realpath -m -- "$1")"
   fi

@@ -152,6 +152,46 @@ TEST_F(FileCases, ReplacesTheFileThatWasThere) {
   EXPECT_EQ(Listing(folder), before);
 }
 
+// The replaced file's attributes stay what they were, as ReplaceFileW keeps
+// them; those Wine keeps for a Linux file are hidden and archive.
+TEST_F(FileCases, KeepsTheAttributesOfTheFileItReplaces) {
+  const std::wstring path = folder_ + L"\\replace\\hidden.png";
+  ASSERT_FALSE(SaveFailure(path, ImageFormat::kPng));
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN})
+      << "this file system keeps no hidden attribute";
+  ASSERT_FALSE(SaveFailure(path, ImageFormat::kBmp));
+  EXPECT_EQ(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE});
+  EXPECT_EQ(LoadImageFile(path).width, 64u);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+}
+
+// A read-only file is refused, as Windows' own tools refuse it, in every
+// format.
+TEST_F(FileCases, RefusesAReadOnlyFile) {
+  const std::wstring folder = folder_ + L"\\replace";
+  const std::wstring path = folder + L"\\read-only.png";
+  ASSERT_FALSE(SaveFailure(path, ImageFormat::kPng));
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  for (ImageFormat format : {ImageFormat::kPng, ImageFormat::kJpeg, ImageFormat::kBmp, ImageFormat::kTiff}) {
+    ExpectRefusedWithNothingChanged(folder, L"read-only.png", format, L"it is read-only");
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+}
+
+// A folder that is not there is named as such, as the path was given.
+TEST_F(FileCases, NamesAMissingFolder) {
+  const std::wstring folder = folder_ + L"\\no-such-folder";
+  const std::optional<Failure> failure = SaveFailure(folder + L"\\frame.png", ImageFormat::kPng);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, kExitWriteFailed);
+  EXPECT_EQ(Narrow(failure->message),
+            Narrow(L"cannot write " + folder + L"\\frame.png: the folder " + folder + L" does not exist"));
+}
+
 // --out naming a link replaces the link; the file it led to is left alone.
 TEST_F(FileCases, ReplacesALinkNotTheFileItLeadsTo) {
   const std::wstring folder = folder_ + L"\\replace";

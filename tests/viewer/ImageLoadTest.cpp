@@ -1,6 +1,8 @@
 // The viewer's image loading, on files made here: the EXIF orientations of
-// JPEG and TIFF photos, an image too large for a texture refused from its
-// header before any pixel is decoded, and a folder named as one.
+// JPEG and TIFF photos in both byte orders, wherever the EXIF segment lies, the
+// flip-rotator's transforms, an image too large for a texture refused from its
+// header before any pixel is decoded however far into the file that lies,
+// hostile files that must never crash the loader, and a folder named as one.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <psapi.h>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ImageReading.h"
@@ -97,30 +100,70 @@ constexpr uint16_t kShort = 3;
 constexpr uint16_t kLong = 4;
 constexpr uint16_t kOrientationTag = 274;
 
-// An uncompressed 8-bit RGB TIFF of the stored picture (little-endian), with
-// the orientation tag when `orientation` is given.
-Bytes TiffFile(std::optional<uint16_t> orientation) {
+// A TIFF structure's byte order: II (Intel, little-endian) or MM (Motorola,
+// big-endian), which cameras write too.
+enum class ByteOrder { kII, kMM };
+
+void PrintTo(ByteOrder order, std::ostream* out) { *out << (order == ByteOrder::kII ? "II" : "MM"); }
+
+// Words of a TIFF structure in its byte order.
+struct TiffWriter {
+  ByteOrder order;
+  Bytes& bytes;
+
+  void U16(uint32_t value) {
+    if (order == ByteOrder::kII) return Put16(bytes, value);
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+  }
+  void U32(uint32_t value) {
+    if (order == ByteOrder::kII) return Put32(bytes, value);
+    U16(value >> 16);
+    U16(value & 0xFFFF);
+  }
+  void Header(uint32_t firstIfd) {
+    const Bytes mark = order == ByteOrder::kII ? Bytes{'I', 'I', 42, 0} : Bytes{'M', 'M', 0, 42};
+    bytes.insert(bytes.end(), mark.begin(), mark.end());
+    U32(firstIfd);
+  }
+  // One value of a SHORT sits in the first two bytes of the value field.
+  void Entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    U16(tag);
+    U16(type);
+    U32(count);
+    if (type == kShort && count == 1) {
+      U16(value);
+      U16(0);
+    } else {
+      U32(value);
+    }
+  }
+};
+
+// An uncompressed 8-bit RGB TIFF of the stored picture, with the orientation
+// tag when `orientation` is given.
+Bytes TiffFile(std::optional<uint16_t> orientation, ByteOrder order = ByteOrder::kII) {
   const uint32_t entries = orientation ? 11 : 10;
   const uint32_t ifd = 8;
   const uint32_t bitsPerSample = ifd + 2 + entries * 12 + 4;
   const uint32_t pixels = bitsPerSample + 6;
-  Bytes bytes = {'I', 'I', 42, 0};
-  Put32(bytes, ifd);
-  Put16(bytes, entries);
+  Bytes bytes;
+  TiffWriter tiff{order, bytes};
+  tiff.Header(ifd);
+  tiff.U16(entries);
   // In ascending tag order, as TIFF wants.
-  PutEntry(bytes, 256, kShort, 1, kStoredWidth);
-  PutEntry(bytes, 257, kShort, 1, kStoredHeight);
-  PutEntry(bytes, 258, kShort, 3, bitsPerSample);
-  PutEntry(bytes, 259, kShort, 1, 1);  // no compression
-  PutEntry(bytes, 262, kShort, 1, 2);  // RGB
-  PutEntry(bytes, 273, kLong, 1, pixels);
-  if (orientation) PutEntry(bytes, kOrientationTag, kShort, 1, *orientation);
-  PutEntry(bytes, 277, kShort, 1, 3);
-  PutEntry(bytes, 278, kShort, 1, kStoredHeight);
-  PutEntry(bytes, 279, kLong, 1, kStoredWidth * kStoredHeight * 3);
-  PutEntry(bytes, 284, kShort, 1, 1);  // chunky
-  Put32(bytes, 0);  // no next IFD
-  for (int i = 0; i < 3; ++i) Put16(bytes, 8);
+  tiff.Entry(256, kShort, 1, kStoredWidth);
+  tiff.Entry(257, kShort, 1, kStoredHeight);
+  tiff.Entry(258, kShort, 3, bitsPerSample);
+  tiff.Entry(259, kShort, 1, 1);  // no compression
+  tiff.Entry(262, kShort, 1, 2);  // RGB
+  tiff.Entry(273, kLong, 1, pixels);
+  if (orientation) tiff.Entry(kOrientationTag, kShort, 1, *orientation);
+  tiff.Entry(277, kShort, 1, 3);
+  tiff.Entry(278, kShort, 1, kStoredHeight);
+  tiff.Entry(279, kLong, 1, kStoredWidth * kStoredHeight * 3);
+  tiff.Entry(284, kShort, 1, 1);  // chunky
+  tiff.U32(0);  // no next IFD
+  for (int i = 0; i < 3; ++i) tiff.U16(8);
   for (uint32_t y = 0; y < kStoredHeight; ++y) {
     for (uint32_t x = 0; x < kStoredWidth; ++x) {
       const Rgb colour = StoredColour(x, y);
@@ -166,6 +209,16 @@ Bytes EncodedJpeg() {
   return bytes;
 }
 
+// A segment with `marker` and `data`, 65533 bytes at most.
+Bytes AppSegment(uint8_t marker, const Bytes& data) {
+  Bytes segment = {0xFF, marker, 0, 0};
+  segment.insert(segment.end(), data.begin(), data.end());
+  const size_t length = segment.size() - 2;
+  segment[2] = static_cast<uint8_t>(length >> 8);
+  segment[3] = static_cast<uint8_t>(length);
+  return segment;
+}
+
 // An EXIF segment (APP1) whose IFD holds `entry` (12 bytes), or `body` as it
 // is when given.
 Bytes ExifSegment(const Bytes& ifdEntry, std::optional<Bytes> body = std::nullopt) {
@@ -173,12 +226,32 @@ Bytes ExifSegment(const Bytes& ifdEntry, std::optional<Bytes> body = std::nullop
   tiff.insert(tiff.end(), ifdEntry.begin(), ifdEntry.end());
   Put32(tiff, 0);
   const Bytes& content = body ? *body : tiff;
-  Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  segment.insert(segment.end(), content.begin(), content.end());
-  const size_t length = segment.size() - 2;
-  segment[2] = static_cast<uint8_t>(length >> 8);
-  segment[3] = static_cast<uint8_t>(length);
-  return segment;
+  return AppSegment(0xE1, [&] {
+    Bytes data = {'E', 'x', 'i', 'f', 0, 0};
+    data.insert(data.end(), content.begin(), content.end());
+    return data;
+  }());
+}
+
+// An EXIF segment in `order` whose one IFD entry is the orientation tag.
+Bytes OrderedExifSegment(ByteOrder order, uint16_t orientation) {
+  Bytes body;
+  TiffWriter tiff{order, body};
+  tiff.Header(8);
+  tiff.U16(1);
+  tiff.Entry(kOrientationTag, kShort, 1, orientation);
+  tiff.U32(0);
+  return ExifSegment({}, body);
+}
+
+// APP2 segments of about `size` bytes in all, as ICC profiles are stored.
+Bytes Padding(size_t size) {
+  Bytes padding;
+  while (padding.size() < size) {
+    const Bytes segment = AppSegment(0xE2, Bytes(65000, 0x5A));
+    padding.insert(padding.end(), segment.begin(), segment.end());
+  }
+  return padding;
 }
 
 Bytes OrientationEntry(uint16_t type, uint32_t count, uint32_t value) {
@@ -212,6 +285,18 @@ Bytes JpegHeaderOnly(uint32_t width, uint32_t height) {
   for (uint32_t value : {height, width}) bytes.insert(bytes.end(), {uint8_t(value >> 8), uint8_t(value)});
   bytes.push_back(3);
   for (uint8_t component = 1; component <= 3; ++component) bytes.insert(bytes.end(), {component, 0x11, 0});
+  return bytes;
+}
+
+// JpegHeaderOnly with more than a mebibyte of APP2 segments before its frame
+// header, and fill bytes before each marker.
+Bytes JpegHeaderAfterPadding(uint32_t width, uint32_t height) {
+  const Bytes header = JpegHeaderOnly(width, height);
+  Bytes bytes(header.begin(), header.begin() + 2);
+  const Bytes padding = Padding(1200 * 1024);
+  bytes.insert(bytes.end(), padding.begin(), padding.end());
+  bytes.insert(bytes.end(), {0xFF, 0xFF});
+  bytes.insert(bytes.end(), header.begin() + 2, header.end());
   return bytes;
 }
 
@@ -306,24 +391,136 @@ void ExpectShownAs(const Image& image, const Orientation& orientation, int toler
 // JPEG at Wine's quality 75 keeps these flat colours within a few units.
 constexpr int kJpegTolerance = 8;
 
-class Oriented : public ImageLoad, public testing::WithParamInterface<Orientation> {};
+class Oriented : public ImageLoad, public testing::WithParamInterface<std::tuple<Orientation, ByteOrder>> {};
 
 TEST_P(Oriented, TiffIsShownTurnedAsItsTagSays) {
-  const std::optional<Image> image = Load(Write(L"oriented.tif", TiffFile(GetParam().value)));
+  const auto [orientation, order] = GetParam();
+  const std::optional<Image> image = Load(Write(L"oriented.tif", TiffFile(orientation.value, order)));
   ASSERT_TRUE(image);
-  ExpectShownAs(*image, GetParam(), 0);
+  ExpectShownAs(*image, orientation, 0);
 }
 
 TEST_P(Oriented, JpegIsShownTurnedAsItsExifSays) {
+  const auto [orientation, order] = GetParam();
   const Bytes jpeg = EncodedJpeg();
   ASSERT_FALSE(jpeg.empty());
-  const Bytes exif = ExifSegment(OrientationEntry(kShort, 1, GetParam().value));
+  const Bytes exif = OrderedExifSegment(order, orientation.value);
   const std::optional<Image> image = Load(Write(L"oriented.jpg", WithSegment(jpeg, exif)));
   ASSERT_TRUE(image);
-  ExpectShownAs(*image, GetParam(), kJpegTolerance);
+  ExpectShownAs(*image, orientation, kJpegTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exif, Oriented, testing::ValuesIn(kOrientations));
+INSTANTIATE_TEST_SUITE_P(Exif, Oriented,
+                         testing::Combine(testing::ValuesIn(kOrientations),
+                                          testing::Values(ByteOrder::kII, ByteOrder::kMM)));
+
+// The EXIF segment found wherever it lies before the scan: after fill bytes,
+// which JPEG allows before any marker, and after more than a mebibyte of other
+// segments.
+struct ExifPlace {
+  const char* name;
+  Bytes before;  // between the start of image and the EXIF segment
+  Bytes fillBytes;  // right before the EXIF segment's marker
+};
+
+void PrintTo(const ExifPlace& place, std::ostream* out) { *out << place.name; }
+
+std::vector<ExifPlace> ExifPlaces() {
+  return {
+      {"right_after_the_start", {}, {}},
+      {"after_a_fill_byte", {}, {0xFF}},
+      {"after_three_fill_bytes", {}, {0xFF, 0xFF, 0xFF}},
+      {"after_a_comment_and_fill_bytes", AppSegment(0xFE, Bytes{'h', 'i'}), {0xFF, 0xFF}},
+      {"after_1_2_MiB_of_app2", Padding(1200 * 1024), {}},
+  };
+}
+
+class ExifPlaced : public ImageLoad, public testing::WithParamInterface<ExifPlace> {};
+
+TEST_P(ExifPlaced, IsFound) {
+  const Bytes jpeg = EncodedJpeg();
+  ASSERT_FALSE(jpeg.empty());
+  for (const Orientation& orientation : {kOrientations[5], kOrientations[7]}) {
+    SCOPED_TRACE(orientation.value);
+    Bytes segments = GetParam().before;
+    segments.insert(segments.end(), GetParam().fillBytes.begin(), GetParam().fillBytes.end());
+    const Bytes exif = OrderedExifSegment(ByteOrder::kMM, orientation.value);
+    segments.insert(segments.end(), exif.begin(), exif.end());
+    const std::optional<Image> image = Load(Write(L"placed.jpg", WithSegment(jpeg, segments)));
+    ASSERT_TRUE(image);
+    ExpectShownAs(*image, orientation, kJpegTolerance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exif, ExifPlaced, testing::ValuesIn(ExifPlaces()),
+                         [](const testing::TestParamInfo<ExifPlace>& info) { return info.param.name; });
+
+// TransformOf against the flip-rotator's documented order: the rotation,
+// clockwise, first, then the flip. Wine's rotator implements only the
+// vertical flip, so this is where the other transforms are checked. The
+// stored picture is a 3 x 2 grid of distinct values; the transform applied to
+// it must show each stored corner where EXIF says.
+struct Grid {
+  uint32_t width, height;
+  std::vector<int> cells;  // row by row
+  int At(uint32_t x, uint32_t y) const { return cells[size_t{y} * width + x]; }
+};
+
+Grid RotatedClockwise(const Grid& grid) {
+  Grid turned{grid.height, grid.width, std::vector<int>(grid.cells.size())};
+  for (uint32_t y = 0; y < turned.height; ++y) {
+    for (uint32_t x = 0; x < turned.width; ++x) turned.cells[size_t{y} * turned.width + x] = grid.At(y, grid.height - 1 - x);
+  }
+  return turned;
+}
+
+Grid Flipped(const Grid& grid, bool horizontally) {
+  Grid flipped = grid;
+  for (uint32_t y = 0; y < grid.height; ++y) {
+    for (uint32_t x = 0; x < grid.width; ++x) {
+      flipped.cells[size_t{y} * grid.width + x] =
+          horizontally ? grid.At(grid.width - 1 - x, y) : grid.At(x, grid.height - 1 - y);
+    }
+  }
+  return flipped;
+}
+
+Grid AsTheRotatorDoes(Grid grid, WICBitmapTransformOptions options) {
+  const int quarterTurns = (options & 3) == WICBitmapTransformRotate90    ? 1
+                           : (options & 3) == WICBitmapTransformRotate180 ? 2
+                           : (options & 3) == WICBitmapTransformRotate270 ? 3
+                                                                          : 0;
+  for (int turn = 0; turn < quarterTurns; ++turn) grid = RotatedClockwise(grid);
+  if (options & WICBitmapTransformFlipHorizontal) grid = Flipped(grid, true);
+  if (options & WICBitmapTransformFlipVertical) grid = Flipped(grid, false);
+  return grid;
+}
+
+class Transform : public testing::TestWithParam<Orientation> {};
+
+TEST_P(Transform, ShowsTheStoredCornersWhereExifSays) {
+  const Orientation& orientation = GetParam();
+  const Grid stored{3, 2, {0, 1, 2, 3, 4, 5}};
+  const auto storedCorner = [&](Corner corner) {
+    const uint32_t x = corner == kTopRight || corner == kBottomRight ? stored.width - 1 : 0;
+    const uint32_t y = corner == kBottomLeft || corner == kBottomRight ? stored.height - 1 : 0;
+    return stored.At(x, y);
+  };
+  const Grid shown = AsTheRotatorDoes(stored, TransformOf(orientation.value));
+  ASSERT_EQ(shown.width, orientation.sidesSwapped ? stored.height : stored.width);
+  ASSERT_EQ(shown.height, orientation.sidesSwapped ? stored.width : stored.height);
+  EXPECT_EQ(shown.At(0, 0), storedCorner(orientation.shownTopLeft)) << "top left";
+  EXPECT_EQ(shown.At(shown.width - 1, 0), storedCorner(orientation.shownTopRight)) << "top right";
+  EXPECT_EQ(shown.At(0, shown.height - 1), storedCorner(orientation.shownBottomLeft)) << "bottom left";
+  EXPECT_EQ(shown.At(shown.width - 1, shown.height - 1), storedCorner(orientation.shownBottomRight))
+      << "bottom right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exif, Transform, testing::ValuesIn(kOrientations));
+
+TEST(TransformOfOthers, IsNone) {
+  for (uint16_t value : {0, 9, 0xFFFF}) EXPECT_EQ(TransformOf(value), WICBitmapTransformRotate0) << value;
+}
 
 // A missing or malformed tag means orientation 1.
 struct Malformed {
@@ -409,7 +606,178 @@ INSTANTIATE_TEST_SUITE_P(Headers, TooLargeImage,
                                          TooLarge{L"large.png", PngHeaderOnly, 9000, 10},
                                          TooLarge{L"large.png", PngHeaderOnly, 10, 8193},
                                          TooLarge{L"large.jpg", JpegHeaderOnly, 12000, 9000},
+                                         TooLarge{L"far.jpg", JpegHeaderAfterPadding, 9000, 9000},
+                                         TooLarge{L"far.jpg", JpegHeaderAfterPadding, 20000, 20000},
+                                         TooLarge{L"far.jpg", JpegHeaderAfterPadding, 60000, 60000},
                                          TooLarge{L"large.gif", GifHeaderOnly, 100, 30000}));
+
+// Hostile files: each is refused with exit code 2 and a message, or loads;
+// none may crash the loader. The TIFFs' chains of IFDs are walked before
+// Wine's decoder sees them, which crashes on a chain that loops or leaves the
+// file.
+struct TiffEntry {
+  uint16_t tag, type;
+  uint32_t count, value;
+};
+
+// A 1 x 1 RGB TIFF of 119 bytes: header, one IFD of 8 entries, the next IFD's
+// offset `next`, then bits per sample and the pixel. `change` replaces the
+// entry of its tag.
+Bytes OnePixelTiff(uint32_t next, ByteOrder order = ByteOrder::kII, std::optional<TiffEntry> change = std::nullopt,
+                   uint32_t firstIfd = 8) {
+  std::vector<TiffEntry> entries = {{256, kShort, 1, 1},   {257, kShort, 1, 1}, {258, kShort, 3, 110},
+                                    {262, kShort, 1, 2},   {273, kLong, 1, 116}, {277, kShort, 1, 3},
+                                    {278, kShort, 1, 1},   {279, kLong, 1, 3}};
+  for (TiffEntry& entry : entries) {
+    if (change && entry.tag == change->tag) entry = *change;
+  }
+  Bytes bytes;
+  TiffWriter tiff{order, bytes};
+  tiff.Header(firstIfd);
+  tiff.U16(static_cast<uint32_t>(entries.size()));
+  for (const TiffEntry& entry : entries) tiff.Entry(entry.tag, entry.type, entry.count, entry.value);
+  tiff.U32(next);
+  for (int i = 0; i < 3; ++i) tiff.U16(8);
+  bytes.insert(bytes.end(), {0xFF, 0, 0});
+  return bytes;
+}
+
+// OnePixelTiff followed by a second IFD, the same entries, whose next IFD is
+// `secondNext`.
+Bytes TwoIfdTiff(uint32_t secondNext) {
+  const uint32_t second = static_cast<uint32_t>(OnePixelTiff(0).size());
+  Bytes bytes = OnePixelTiff(second);
+  const Bytes first = OnePixelTiff(0);
+  bytes.insert(bytes.end(), first.begin() + 8, first.begin() + 8 + 2 + 8 * 12);
+  Put32(bytes, secondNext);
+  return bytes;
+}
+
+Bytes Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t colours, const Bytes& data,
+          uint32_t dataOffset = 54) {
+  Bytes bytes = {'B', 'M'};
+  Put32(bytes, 54 + static_cast<uint32_t>(data.size()));
+  Put32(bytes, 0);
+  Put32(bytes, dataOffset);
+  Put32(bytes, 40);
+  Put32(bytes, static_cast<uint32_t>(width));
+  Put32(bytes, static_cast<uint32_t>(height));
+  Put16(bytes, 1);
+  Put16(bytes, bits);
+  Put32(bytes, compression);
+  Put32(bytes, static_cast<uint32_t>(data.size()));
+  Put32(bytes, 0);
+  Put32(bytes, 0);
+  Put32(bytes, colours);
+  Put32(bytes, 0);
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  return bytes;
+}
+
+// A GIF with a two-colour table and one image descriptor at (x, y), w x h,
+// with `lzw` as its data.
+Bytes Gif(uint16_t x, uint16_t y, uint16_t w, uint16_t h, const Bytes& lzw) {
+  Bytes bytes = GifHeaderOnly(1, 1);
+  bytes[10] = 0x80;  // a global colour table of two entries
+  bytes.insert(bytes.end(), {0, 0, 0, 0xFF, 0xFF, 0xFF, ','});
+  for (uint16_t value : {x, y, w, h}) Put16(bytes, value);
+  bytes.push_back(0);
+  bytes.insert(bytes.end(), lzw.begin(), lzw.end());
+  bytes.push_back(';');
+  return bytes;
+}
+
+enum class Outcome { kLoads, kRefused };
+
+struct HostileFile {
+  const char* name;
+  const wchar_t* file;
+  Bytes bytes;
+  Outcome outcome;
+  const wchar_t* messagePart;  // of the refusal's message
+};
+
+void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.name; }
+
+constexpr const wchar_t* kDamagedTiff = L": a damaged TIFF, whose chain of image directories loops or leaves the file";
+constexpr const wchar_t* kUndecodable = L" as an image";
+
+std::vector<HostileFile> HostileFiles() {
+  const Bytes onePixel = OnePixelTiff(0);
+  return {
+      {"tiff_sound", L"h.tif", onePixel, Outcome::kLoads, nullptr},
+      {"tiff_sound_big_endian", L"h.tif", OnePixelTiff(0, ByteOrder::kMM), Outcome::kLoads, nullptr},
+      {"tiff_two_sound_ifds", L"h.tif", TwoIfdTiff(0), Outcome::kLoads, nullptr},
+      {"tiff_next_ifd_itself", L"h.tif", OnePixelTiff(8), Outcome::kRefused, kDamagedTiff},
+      {"tiff_next_ifd_itself_big_endian", L"h.tif", OnePixelTiff(8, ByteOrder::kMM), Outcome::kRefused, kDamagedTiff},
+      {"tiff_next_ifd_past_the_end", L"h.tif", OnePixelTiff(0x7FFFFFFF), Outcome::kRefused, kDamagedTiff},
+      {"tiff_next_ifd_just_past_the_end", L"h.tif", OnePixelTiff(static_cast<uint32_t>(onePixel.size())),
+       Outcome::kRefused, kDamagedTiff},
+      {"tiff_next_ifd_cut_short", L"h.tif", OnePixelTiff(static_cast<uint32_t>(onePixel.size()) - 4),
+       Outcome::kRefused, kDamagedTiff},
+      {"tiff_next_ifd_inside_an_entry", L"h.tif", OnePixelTiff(20), Outcome::kRefused, kDamagedTiff},
+      {"tiff_two_ifds_in_a_loop", L"h.tif", TwoIfdTiff(8), Outcome::kRefused, kDamagedTiff},
+      {"tiff_first_ifd_past_the_end", L"h.tif", OnePixelTiff(0, ByteOrder::kII, std::nullopt, 0x10000),
+       Outcome::kRefused, kDamagedTiff},
+      {"tiff_first_ifd_at_0", L"h.tif", OnePixelTiff(0, ByteOrder::kII, std::nullopt, 0), Outcome::kRefused,
+       kDamagedTiff},
+      {"tiff_entries_cut_short", L"h.tif", Bytes(onePixel.begin(), onePixel.begin() + 60), Outcome::kRefused,
+       kDamagedTiff},
+      {"tiff_strip_past_the_end", L"h.tif", OnePixelTiff(0, ByteOrder::kII, TiffEntry{273, kLong, 1, 0x100000}),
+       Outcome::kRefused, kUndecodable},
+      {"tiff_strip_count_huge", L"h.tif", OnePixelTiff(0, ByteOrder::kII, TiffEntry{279, kLong, 1, 0x7FFFFFFF}),
+       Outcome::kLoads, nullptr},
+      {"tiff_strip_offsets_huge_count", L"h.tif",
+       OnePixelTiff(0, ByteOrder::kII, TiffEntry{273, kLong, 0x40000000, 116}), Outcome::kRefused, kUndecodable},
+      {"tiff_bits_per_sample_past_the_end", L"h.tif",
+       OnePixelTiff(0, ByteOrder::kII, TiffEntry{258, kShort, 3, 0x10000}), Outcome::kRefused, kUndecodable},
+      {"tiff_samples_per_pixel_huge", L"h.tif", OnePixelTiff(0, ByteOrder::kII, TiffEntry{277, kShort, 1, 60000}),
+       Outcome::kRefused, kUndecodable},
+      {"tiff_width_0", L"h.tif", OnePixelTiff(0, ByteOrder::kII, TiffEntry{256, kShort, 1, 0}), Outcome::kRefused,
+       kUndecodable},
+      {"bmp_height_huge", L"h.bmp", Bmp(1, -2147483647, 24, 0, 0, {0, 0, 0xFF, 0}), Outcome::kRefused,
+       L"Direct3D 10 textures have at most 8192 a side"},
+      {"bmp_palette_huge", L"h.bmp", Bmp(1, 1, 8, 0, 0x7FFFFFFF, {0, 0, 0, 0}), Outcome::kRefused, kUndecodable},
+      {"bmp_pixels_cut_short", L"h.bmp", Bmp(100, 100, 24, 0, 0, Bytes(10, 0)), Outcome::kRefused, kUndecodable},
+      {"bmp_pixels_past_the_end", L"h.bmp", Bmp(1, 1, 24, 0, 0, {0, 0, 0xFF, 0}, 0x7FFFFFF0), Outcome::kRefused,
+       kUndecodable},
+      {"bmp_rle8_run_past_the_image", L"h.bmp", Bmp(4, 4, 8, 1, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0xFF, 0xFF, 0, 0,
+                                                                     0, 1}),
+       Outcome::kLoads, nullptr},
+      {"gif_image_outside_the_screen", L"h.gif", Gif(60000, 60000, 100, 100, {2, 2, 0x44, 1, 0}), Outcome::kRefused,
+       kUndecodable},
+      {"gif_lzw_code_size_15", L"h.gif", Gif(0, 0, 1, 1, {15, 2, 0x44, 1, 0}), Outcome::kRefused, kUndecodable},
+      {"gif_cut_short", L"h.gif", Gif(0, 0, 8, 8, {2, 0xFF, 0x44}), Outcome::kRefused, kUndecodable},
+      {"png_header_only", L"h.png", PngHeaderOnly(100, 100), Outcome::kRefused, kUndecodable},
+      {"jpeg_frame_without_scan", L"h.jpg", JpegHeaderOnly(16, 16), Outcome::kRefused, kUndecodable},
+      {"jpeg_frame_length_2", L"h.jpg", {0xFF, 0xD8, 0xFF, 0xC0, 0, 2, 0xFF, 0xD9}, Outcome::kRefused, kUndecodable},
+      {"jpeg_segment_past_the_end", L"h.jpg", {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF, 'E', 'x', 'i', 'f', 0, 0},
+       Outcome::kRefused, kUndecodable},
+      {"ico_of_65535_images", L"h.ico", {0, 0, 1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       Outcome::kRefused, kUndecodable},
+  };
+}
+
+class Hostile : public ImageLoad, public testing::WithParamInterface<HostileFile> {};
+
+TEST_P(Hostile, IsRefusedOrLoadsWithoutACrash) {
+  const HostileFile& hostile = GetParam();
+  const std::wstring path = Write(hostile.file, hostile.bytes);
+  const std::optional<Failure> failure = LoadFailure(path);
+  if (hostile.outcome == Outcome::kLoads) {
+    EXPECT_FALSE(failure) << Narrow(failure->message);
+    return;
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, kExitBadImage);
+  EXPECT_NE(failure->message.find(hostile.messagePart), std::wstring::npos) << Narrow(failure->message);
+  if (std::wstring(hostile.messagePart) != L"Direct3D 10 textures have at most 8192 a side") {
+    EXPECT_EQ(failure->message.find(L"cannot decode " + path), 0u) << Narrow(failure->message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Hostile, testing::ValuesIn(HostileFiles()),
+                         [](const testing::TestParamInfo<HostileFile>& info) { return info.param.name; });
 
 TEST_F(ImageLoad, FolderIsNamedAsOne) {
   const std::optional<Failure> failure = LoadFailure(folder_);

@@ -46,6 +46,9 @@ if [ "${4:-}" != --inner ]; then
   cp "$sample" "$work/denied.png"
   chmod 000 "$work/denied.png"
   echo "not a picture" >"$work/script/target.dat"
+  mkdir -p "$work/kept"
+  cp "$sample" "$work/kept/read-only.png"
+  chmod 444 "$work/kept/read-only.png"
   ln -s target.dat "$work/script/frame.png"
   status=0
   setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search \
@@ -92,4 +95,27 @@ err="$(cat "$work/err")"
 expect 2 "vistrel-view: image -missing.png does not exist"
 [ -L "$work/script/frame.png" ] && [ "$(cat "$work/script/target.dat")" = "not a picture" ] ||
   fail "$step changed the files"
+step="--out over a read-only file"
+viewer "$picture" --out "$(wine_path "$work/kept/read-only.png")" --size 16x16
+expect 7 "vistrel-view: cannot write $(wine_path "$work/kept/read-only.png"): it is read-only"
+cmp -s "$sample" "$work/kept/read-only.png" || fail "$step changed the file"
+
+# view.sh names every file as it was given: a Linux path as typed, a path in
+# Windows' form (which it hands on as it is) too.
+view() {
+  code=0
+  (cd "$work/script" && "$root/scripts/view.sh" "$@") >"$work/out" 2>"$work/err" || code=$?
+  err="$(cat "$work/err")"
+}
+step="view.sh --out into a missing folder"
+view "$sample" --out none/frame.png
+expect 7 "vistrel-view: cannot write none/frame.png: the folder none does not exist"
+step="view.sh with an image in Windows' form that is not there"
+view 'Z:\no\such.png' --out frame-2.png
+expect 2 'vistrel-view: image Z:\no\such.png does not exist'
+step="view.sh with paths in Windows' form"
+view "$(wine_path "$sample")" --out "$(wine_path "$work/script/frame-3.png")" --size 16x16
+expect 0 ""
+[ "$(tr -d '\r' <"$work/out")" = "wrote $(wine_path "$work/script/frame-3.png") (16x16)" ] ||
+  fail "$step: said \"$(cat "$work/out")\""
 echo "file-cases.sh: every case ended as it must"

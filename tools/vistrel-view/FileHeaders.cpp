@@ -1,19 +1,34 @@
-
 #include "FileHeaders.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vistrel_view {
+
+size_t MemoryBytes::ReadAt(uint64_t offset, uint8_t* into, size_t size) const {
+  if (offset >= size_ || size == 0) return 0;  // an empty read may come with no buffer at all
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(size, size_ - offset));
+  std::memcpy(into, bytes_ + offset, count);
+  return count;
+}
 
 namespace {
 
 uint32_t BigEndian16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
 uint32_t BigEndian32(const uint8_t* p) { return BigEndian16(p) << 16 | BigEndian16(p + 2); }
 
-std::optional<PixelSize> PngSize(const std::vector<uint8_t>& bytes) {
+// Exactly `size` bytes at `offset`, or false.
+bool ReadExactly(const ByteSource& file, uint64_t offset, void* into, size_t size) {
+  return file.ReadAt(offset, static_cast<uint8_t*>(into), size) == size;
+}
+
+std::optional<PixelSize> PngSize(const ByteSource& file) {
   // The signature, then the IHDR chunk: length, type, width, height.
   static const uint8_t kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  if (bytes.size() < 24 || std::memcmp(bytes.data(), kStart, sizeof kStart) != 0) return std::nullopt;
+  uint8_t bytes[24];
+  if (!ReadExactly(file, 0, bytes, sizeof bytes) || std::memcmp(bytes, kStart, sizeof kStart) != 0) {
+    return std::nullopt;
+  }
   return PixelSize{BigEndian32(&bytes[16]), BigEndian32(&bytes[20])};
 }
 
@@ -22,118 +37,185 @@ bool IsFrameHeader(uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-std::optional<PixelSize> JpegSize(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
-  size_t at = 2;
-  // Segments of marker, 16-bit length (itself included) and data, up to the
-  // frame header; the scan's data comes only after it.
-  while (at + 4 <= bytes.size()) {
-    if (bytes[at] != 0xFF) return std::nullopt;
-    const uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {  // fill byte
+// A JPEG segment before the scan: its marker, and where its data lies (after
+// the 16-bit length, which counts itself).
+struct JpegSegment {
+  uint8_t marker;
+  uint64_t data;
+  uint32_t dataSize;
+};
+
+// Calls `visit` with each segment from the start of image up to the scan (or
+// the end of the image), skipping fill bytes and seeking past each segment's
+// data, until `visit` returns true; false when it never did.
+template <typename Visit>
+bool WalkJpegSegments(const ByteSource& file, Visit visit) {
+  uint8_t start[2];
+  if (!ReadExactly(file, 0, start, 2) || start[0] != 0xFF || start[1] != 0xD8) return false;
+  uint64_t at = 2;
+  for (;;) {
+    uint8_t head[4];
+    if (!ReadExactly(file, at, head, 4) || head[0] != 0xFF) return false;
+    const uint8_t marker = head[1];
+    if (marker == 0xFF) {  // a fill byte before the marker
       ++at;
       continue;
     }
-    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end of image, start of scan
-    const size_t length = BigEndian16(&bytes[at + 2]);
-    if (length < 2) return std::nullopt;
-    if (IsFrameHeader(marker)) {
-      // Precision, height, width.
-      if (at + 9 > bytes.size() || length < 7) return std::nullopt;
-      return PixelSize{BigEndian16(&bytes[at + 7]), BigEndian16(&bytes[at + 5])};
+    if (marker == 0xD9 || marker == 0xDA) return false;  // end of image, start of scan
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // TEM and RSTn stand alone, with no length
+      at += 2;
+      continue;
     }
-    at += 2 + length;
+    const uint32_t length = BigEndian16(&head[2]);
+    if (length < 2) return false;
+    if (visit(JpegSegment{marker, at + 4, length - 2})) return true;
+    at += 2 + uint64_t{length};
   }
-  return std::nullopt;
 }
 
-std::optional<PixelSize> GifSize(const std::vector<uint8_t>& bytes) {
-  const bool gif = bytes.size() >= 10 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
-                                           std::memcmp(bytes.data(), "GIF89a", 6) == 0);
+std::optional<PixelSize> JpegSize(const ByteSource& file) {
+  std::optional<PixelSize> size;
+  WalkJpegSegments(file, [&](const JpegSegment& segment) {
+    if (!IsFrameHeader(segment.marker)) return false;
+    // Precision, height, width.
+    uint8_t frame[5];
+    if (segment.dataSize >= 5 && ReadExactly(file, segment.data, frame, 5)) {
+      size = PixelSize{BigEndian16(&frame[3]), BigEndian16(&frame[1])};
+    }
+    return true;
+  });
+  return size;
+}
+
+std::optional<PixelSize> GifSize(const ByteSource& file) {
+  uint8_t bytes[10];
+  const bool gif = ReadExactly(file, 0, bytes, sizeof bytes) &&
+                   (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0);
   if (!gif) return std::nullopt;
   return PixelSize{uint32_t{bytes[6]} | uint32_t{bytes[7]} << 8, uint32_t{bytes[8]} | uint32_t{bytes[9]} << 8};
 }
-
-}  // namespace
-
-std::optional<PixelSize> HeaderPixelSize(const std::vector<uint8_t>& fileStart) {
-  if (auto size = PngSize(fileStart)) return size;
-  if (auto size = JpegSize(fileStart)) return size;
-  return GifSize(fileStart);
-}
-
-namespace {
 
 constexpr uint16_t kOrientationTag = 274;
 constexpr uint16_t kShortType = 3;
 
 // A TIFF structure (a TIFF file, or the body of a JPEG's EXIF segment):
-// offsets count from its first byte.
-class TiffBytes {
+// offsets count from its first byte, `base` in `file`, and it ends `size`
+// bytes later.
+class TiffStructure {
  public:
-  TiffBytes(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  TiffStructure(const ByteSource& file, uint64_t base, uint64_t size) : file_(file), base_(base), size_(size) {}
 
-  uint16_t Orientation() const {
-    if (size_ < 8) return 0;
-    if (std::memcmp(bytes_, "II*\0", 4) == 0) {
+  // False when it does not start as a TIFF; otherwise sets the byte order.
+  bool ReadHeader(uint32_t& firstIfd) {
+    uint8_t header[8];
+    if (size_ < 8 || !ReadExactly(file_, base_, header, 8)) return false;
+    if (std::memcmp(header, "II*\0", 4) == 0) {
       little_ = true;
-    } else if (std::memcmp(bytes_, "MM\0*", 4) == 0) {
+    } else if (std::memcmp(header, "MM\0*", 4) == 0) {
       little_ = false;
     } else {
-      return 0;
+      return false;
     }
-    const uint64_t ifd = U32(4);
-    if (ifd + 2 > size_) return 0;
-    const uint32_t entries = U16(ifd);
-    for (uint32_t i = 0; i < entries; ++i) {
+    firstIfd = U32(&header[4]);
+    return true;
+  }
+
+  // The entries (12 bytes each) of the IFD at `offset`, as many as lie
+  // inside; false when not even its count does.
+  bool ReadEntries(uint64_t offset, std::vector<uint8_t>& entries, uint64_t& count) const {
+    uint8_t countBytes[2];
+    if (offset + 2 > size_ || !ReadExactly(file_, base_ + offset, countBytes, 2)) return false;
+    count = U16(countBytes);
+    const uint64_t inside = std::min(count, (size_ - offset - 2) / 12);
+    entries.resize(static_cast<size_t>(inside * 12));
+    return ReadExactly(file_, base_ + offset + 2, entries.data(), entries.size());
+  }
+
+  // The IFD at `offset` whole, with the next IFD's offset; false when any of
+  // it lies outside.
+  bool ReadIfd(uint64_t offset, std::vector<uint8_t>& entries, uint32_t& next) const {
+    uint64_t count = 0;
+    uint8_t nextBytes[4];
+    if (!ReadEntries(offset, entries, count) || entries.size() != count * 12 ||
+        !ReadExactly(file_, base_ + offset + 2 + entries.size(), nextBytes, 4) ||
+        offset + 2 + entries.size() + 4 > size_) {
+      return false;
+    }
+    next = U32(nextBytes);
+    return true;
+  }
+
+  uint16_t Orientation() {
+    uint32_t ifd = 0;
+    std::vector<uint8_t> entries;
+    uint64_t count = 0;
+    if (!ReadHeader(ifd) || !ReadEntries(ifd, entries, count)) return 0;
+    for (size_t entry = 0; entry + 12 <= entries.size(); entry += 12) {
       // Tag, type, count, value (a SHORT sits in the first two bytes).
-      const uint64_t entry = ifd + 2 + uint64_t{i} * 12;
-      if (entry + 12 > size_) return 0;
-      if (U16(entry) != kOrientationTag) continue;
-      if (U16(entry + 2) != kShortType || U32(entry + 4) != 1) return 0;
-      const uint16_t value = U16(entry + 8);
+      const uint8_t* p = &entries[entry];
+      if (U16(p) != kOrientationTag) continue;
+      if (U16(p + 2) != kShortType || U32(p + 4) != 1) return 0;
+      const uint16_t value = static_cast<uint16_t>(U16(p + 8));
       return value >= 1 && value <= 8 ? value : 0;
     }
     return 0;
   }
 
- private:
-  uint32_t U16(uint64_t at) const {
-    const uint8_t* p = bytes_ + at;
-    return little_ ? uint32_t{p[0]} | uint32_t{p[1]} << 8 : uint32_t{p[0]} << 8 | p[1];
-  }
-  uint32_t U32(uint64_t at) const {
-    return little_ ? U16(at) | U16(at + 2) << 16 : U16(at) << 16 | U16(at + 2);
+  TiffChain Chain() {
+    uint32_t ifd = 0;
+    if (!ReadHeader(ifd)) return TiffChain::kNotTiff;
+    std::vector<uint32_t> visited;
+    std::vector<uint8_t> entries;
+    while (ifd != 0) {
+      if (visited.size() == kMaxTiffIfds || std::find(visited.begin(), visited.end(), ifd) != visited.end()) {
+        return TiffChain::kDamaged;
+      }
+      visited.push_back(ifd);
+      uint32_t next = 0;
+      if (!ReadIfd(ifd, entries, next)) return TiffChain::kDamaged;
+      ifd = next;
+    }
+    return visited.empty() ? TiffChain::kDamaged : TiffChain::kSound;
   }
 
-  const uint8_t* bytes_;
-  size_t size_;
-  mutable bool little_ = true;
+ private:
+  uint32_t U16(const uint8_t* p) const { return little_ ? uint32_t{p[0]} | uint32_t{p[1]} << 8 : BigEndian16(p); }
+  uint32_t U32(const uint8_t* p) const {
+    return little_ ? U16(p) | U16(p + 2) << 16 : U16(p) << 16 | U16(p + 2);
+  }
+
+  const ByteSource& file_;
+  uint64_t base_;
+  uint64_t size_;
+  bool little_ = true;
 };
 
-uint16_t JpegOrientation(const std::vector<uint8_t>& bytes) {
-  size_t at = 2;
-  // The segments before the first scan: marker, 16-bit length (itself
-  // included), data.
-  while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
-    const uint8_t marker = bytes[at + 1];
-    if (marker == 0xDA || marker == 0xD9) return 0;
-    const size_t length = size_t{bytes[at + 2]} << 8 | bytes[at + 3];
-    if (length < 2 || at + 2 + length > bytes.size()) return 0;
-    const uint8_t* data = &bytes[at + 4];
-    if (marker == 0xE1 && length >= 8 && std::memcmp(data, "Exif\0\0", 6) == 0) {
-      return TiffBytes(data + 6, length - 8).Orientation();
-    }
-    at += 2 + length;
-  }
-  return 0;
+uint16_t JpegOrientation(const ByteSource& file) {
+  uint16_t orientation = 0;
+  WalkJpegSegments(file, [&](const JpegSegment& segment) {
+    if (segment.marker != 0xE1 || segment.dataSize < 6) return false;
+    char name[6];
+    if (!ReadExactly(file, segment.data, name, 6) || std::memcmp(name, "Exif\0\0", 6) != 0) return false;
+    orientation = TiffStructure(file, segment.data + 6, segment.dataSize - 6).Orientation();
+    return true;
+  });
+  return orientation;
 }
 
 }  // namespace
 
-uint16_t ExifOrientation(const std::vector<uint8_t>& fileStart) {
-  if (fileStart.size() >= 2 && fileStart[0] == 0xFF && fileStart[1] == 0xD8) return JpegOrientation(fileStart);
-  return TiffBytes(fileStart.data(), fileStart.size()).Orientation();
+std::optional<PixelSize> HeaderPixelSize(const ByteSource& file) {
+  if (auto size = PngSize(file)) return size;
+  if (auto size = JpegSize(file)) return size;
+  return GifSize(file);
 }
+
+uint16_t ExifOrientation(const ByteSource& file) {
+  uint8_t start[2];
+  if (ReadExactly(file, 0, start, 2) && start[0] == 0xFF && start[1] == 0xD8) return JpegOrientation(file);
+  return TiffStructure(file, 0, file.Size()).Orientation();
+}
+
+TiffChain CheckTiffChain(const ByteSource& file) { return TiffStructure(file, 0, file.Size()).Chain(); }
 
 }  // namespace vistrel_view

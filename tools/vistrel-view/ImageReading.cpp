@@ -3,6 +3,7 @@
 
 #include <propidl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -41,28 +42,6 @@ uint16_t QueriedOrientation(IWICBitmapFrameDecode* frame, const wchar_t* query) 
   const uint16_t orientation = value.vt == VT_UI2 && value.uiVal >= 1 && value.uiVal <= 8 ? value.uiVal : 1;
   PropVariantClear(&value);
   return orientation;
-}
-
-// Rotations come before the flip (IWICBitmapFlipRotator).
-WICBitmapTransformOptions TransformOf(uint16_t orientation) {
-  switch (orientation) {
-    case 2:
-      return WICBitmapTransformFlipHorizontal;
-    case 3:
-      return WICBitmapTransformRotate180;
-    case 4:
-      return WICBitmapTransformFlipVertical;
-    case 5:
-      return static_cast<WICBitmapTransformOptions>(WICBitmapTransformRotate90 | WICBitmapTransformFlipHorizontal);
-    case 6:
-      return WICBitmapTransformRotate90;
-    case 7:
-      return static_cast<WICBitmapTransformOptions>(WICBitmapTransformRotate270 | WICBitmapTransformFlipHorizontal);
-    case 8:
-      return WICBitmapTransformRotate270;
-    default:
-      return WICBitmapTransformRotate0;
-  }
 }
 
 Image CopyPixels(IWICBitmapSource* source, HRESULT& result) {
@@ -106,12 +85,33 @@ Image Turned(const Image& stored, uint16_t orientation) {
 
 }  // namespace
 
-uint16_t FrameOrientation(IWICBitmapFrameDecode* frame, const GUID& container, const std::vector<uint8_t>& fileStart) {
+WICBitmapTransformOptions TransformOf(uint16_t orientation) {
+  switch (orientation) {
+    case 2:
+      return WICBitmapTransformFlipHorizontal;
+    case 3:
+      return WICBitmapTransformRotate180;
+    case 4:
+      return WICBitmapTransformFlipVertical;
+    case 5:
+      return static_cast<WICBitmapTransformOptions>(WICBitmapTransformRotate90 | WICBitmapTransformFlipHorizontal);
+    case 6:
+      return WICBitmapTransformRotate90;
+    case 7:
+      return static_cast<WICBitmapTransformOptions>(WICBitmapTransformRotate270 | WICBitmapTransformFlipHorizontal);
+    case 8:
+      return WICBitmapTransformRotate270;
+    default:
+      return WICBitmapTransformRotate0;
+  }
+}
+
+uint16_t FrameOrientation(IWICBitmapFrameDecode* frame, const GUID& container, const ByteSource& file) {
   const wchar_t* query = OrientationQuery(container);
   if (!query) return 1;
   const uint16_t queried = QueriedOrientation(frame, query);
   if (queried != 0) return queried;
-  const uint16_t own = ExifOrientation(fileStart);
+  const uint16_t own = ExifOrientation(file);
   return own != 0 ? own : 1;
 }
 
@@ -142,23 +142,74 @@ ComPtr<IWICImagingFactory> CreateImagingFactory(ExitCode code) {
 
 namespace {
 
-// The first bytes of the file, for what must be known before a decoder sees
-// it. Throws Failure(kExitBadImage), naming a denied access as such.
-std::vector<uint8_t> ReadFileStart(const std::wstring& path) {
-  constexpr DWORD kSize = 1 << 20;  // EXIF segments come before a JPEG's frame, in 64 KiB at most each
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const std::wstring what = L"cannot read " + path;
-  if (file == INVALID_HANDLE_VALUE) ThrowIfFileFailed(HRESULT_FROM_WIN32(GetLastError()), kExitBadImage, what);
-  std::vector<uint8_t> bytes(kSize);
-  DWORD read = 0;
-  const BOOL ok = ReadFile(file, bytes.data(), kSize, &read, nullptr);
-  const DWORD error = GetLastError();
-  CloseHandle(file);
-  if (!ok) ThrowIfFileFailed(HRESULT_FROM_WIN32(error), kExitBadImage, what);
-  bytes.resize(read);
-  return bytes;
-}
+// The image file read by this process itself, for what must be known before a
+// decoder sees it, through a window of the file's bytes that moves as the
+// reads go. Throws Failure(kExitBadImage), naming a denied access as such.
+class ImageFileBytes final : public ByteSource {
+ public:
+  explicit ImageFileBytes(const std::wstring& path) : what_(L"cannot read " + path) {
+    file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) ThrowIfFileFailed(HRESULT_FROM_WIN32(GetLastError()), kExitBadImage, what_);
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file_, &size)) {
+      const DWORD error = GetLastError();
+      CloseHandle(file_);
+      ThrowIfFileFailed(HRESULT_FROM_WIN32(error), kExitBadImage, what_);
+    }
+    size_ = static_cast<uint64_t>(size.QuadPart);
+  }
+  ImageFileBytes(const ImageFileBytes&) = delete;
+  ImageFileBytes& operator=(const ImageFileBytes&) = delete;
+  ~ImageFileBytes() override { CloseHandle(file_); }
+
+  size_t ReadAt(uint64_t offset, uint8_t* into, size_t size) const override {
+    size_t done = 0;
+    while (done < size && offset + done < size_) {
+      const uint64_t at = offset + done;
+      if (at < windowStart_ || at >= windowStart_ + window_.size()) {
+        if (!Fill(at)) return done;
+      }
+      const size_t inWindow = static_cast<size_t>(windowStart_ + window_.size() - at);
+      const size_t count = std::min(size - done, inWindow);
+      std::memcpy(into + done, &window_[static_cast<size_t>(at - windowStart_)], count);
+      done += count;
+    }
+    return done;
+  }
+
+  uint64_t Size() const override { return size_; }
+
+  // Throws Failure(kExitBadImage) when a read has failed.
+  void ThrowIfReadFailed() const {
+    if (readError_ != ERROR_SUCCESS) ThrowIfFileFailed(HRESULT_FROM_WIN32(readError_), kExitBadImage, what_);
+  }
+
+ private:
+  static constexpr DWORD kWindow = 64 * 1024;
+
+  bool Fill(uint64_t at) const {
+    window_.resize(kWindow);
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD read = 0;
+    if (!ReadFile(file_, window_.data(), kWindow, &read, &where)) {
+      readError_ = GetLastError();
+      read = 0;
+    }
+    window_.resize(read);
+    windowStart_ = at;
+    return read != 0;
+  }
+
+  std::wstring what_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  uint64_t size_ = 0;
+  mutable std::vector<uint8_t> window_;
+  mutable uint64_t windowStart_ = 0;
+  mutable DWORD readError_ = ERROR_SUCCESS;
+};
 
 }  // namespace
 
@@ -166,13 +217,19 @@ Image LoadImageFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) throw Failure{kExitBadImage, L"image " + path + L" does not exist"};
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Failure{kExitBadImage, L"image " + path + L" is a folder"};
-  const std::vector<uint8_t> fileStart = ReadFileStart(path);
+  const ImageFileBytes fileBytes(path);
   // Size first: Wine's decoders of some formats decode every pixel as they
   // are created. Only a side too large counts here; a JPEG may leave its
   // height 0 in the header, to be told after the scan.
-  if (const std::optional<PixelSize> size = HeaderPixelSize(fileStart)) {
+  if (const std::optional<PixelSize> size = HeaderPixelSize(fileBytes)) {
     if (size->width > kMaxImageSide || size->height > kMaxImageSide) CheckImageSize(size->width, size->height);
   }
+  if (CheckTiffChain(fileBytes) == TiffChain::kDamaged) {
+    fileBytes.ThrowIfReadFailed();
+    throw Failure{kExitBadImage, L"cannot decode " + path +
+                                     L": a damaged TIFF, whose chain of image directories loops or leaves the file"};
+  }
+  fileBytes.ThrowIfReadFailed();
   ComPtr<IWICImagingFactory> factory = CreateImagingFactory(kExitBadImage);
   const std::wstring what = L"cannot decode " + path + L" as an image";
   ComPtr<IWICBitmapDecoder> decoder;
@@ -189,7 +246,7 @@ Image LoadImageFile(const std::wstring& path) {
   CheckImageSize(width, height);
   GUID container = {};
   ThrowIfFailed(decoder->GetContainerFormat(&container), kExitBadImage, what);
-  const uint16_t orientation = FrameOrientation(frame.Get(), container, fileStart);
+  const uint16_t orientation = FrameOrientation(frame.Get(), container, fileBytes);
 
   ComPtr<IWICFormatConverter> converter;
   ThrowIfFailed(factory->CreateFormatConverter(&converter), kExitBadImage, what);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileHeaders.h"
 #include "Reporting.h"
 
 namespace vistrel_view {
@@ -43,7 +44,13 @@ void CheckImageSize(uint32_t width, uint32_t height);
 // through WIC's metadata query reader; where that reader has none (Wine 8's
 // JPEG decoder), from the file's own bytes. 1 for other formats, and for a
 // missing or malformed tag.
-uint16_t FrameOrientation(IWICBitmapFrameDecode* frame, const GUID& container, const std::vector<uint8_t>& fileStart);
+uint16_t FrameOrientation(IWICBitmapFrameDecode* frame, const GUID& container, const ByteSource& file);
+
+// The IWICBitmapFlipRotator transform that shows a stored image upright for
+// `orientation` (1 to 8; anything else: none). The rotator rotates clockwise
+// first and then flips, so 5 (transpose) is a quarter turn then a left-right
+// flip, and 7 (transverse) three quarter turns then a left-right flip.
+WICBitmapTransformOptions TransformOf(uint16_t orientation);
 
 // The pixels of `source` (32-bit RGBA, checked for size) turned upright for
 // `orientation`: through IWICBitmapFlipRotator, or, where it does not

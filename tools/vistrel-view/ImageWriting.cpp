@@ -215,17 +215,39 @@ std::wstring TemporaryName(const std::wstring& path, int attempt) {
 
 }  // namespace
 
+// The folder part of `path` as given, without its last separator; empty
+// for a bare file name.
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
 OutputFile::OutputFile(const std::wstring& path) : path_(path) {
   const std::wstring what = L"cannot write " + path;
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw Failure{kExitWriteFailed, what + L": it is a folder"};
   }
+  // As Windows' own tools refuse it: a read-only file is not replaced.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    throw Failure{kExitWriteFailed, what + L": it is read-only"};
+  }
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
     temporaryPath_ = TemporaryName(path, attempt);
     file = CreateFileW(temporaryPath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
+      const std::wstring folder = FolderOf(path);
+      const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+      if (!folder.empty() && folderAttributes == INVALID_FILE_ATTRIBUTES) {
+        throw Failure{kExitWriteFailed, what + L": the folder " + folder + L" does not exist"};
+      }
+      if (!folder.empty() && !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        throw Failure{kExitWriteFailed, what + L": " + folder + L" is not a folder"};
+      }
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    }
     if (file == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || attempt == 99)) {
       ThrowIfFileFailed(LastError(), kExitWriteFailed, what);
     }
@@ -245,11 +267,26 @@ void OutputFile::ThrowIfStreamFailed() const {
   ThrowIfFileFailed(stream_->firstFailure(), kExitWriteFailed, L"cannot write " + path_);
 }
 
+// The replaced file's attributes, given to the new file before it is moved
+// into place, as ReplaceFileW would keep them. Not ReplaceFileW itself:
+// Wine's follows a symbolic link and removes the file it leads to. Nor its
+// access control list: Wine turns a copied one into a Unix mode that is not
+// the file's own (770 from 600), where the new file's default mode is nearer.
+void OutputFile::KeepWhatTheTargetWas() const {
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = GetFileAttributesW(path_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKept)) {
+    SetFileAttributesW(temporaryPath_.c_str(), attributes & kKept);
+  }
+}
+
 void OutputFile::Replace() {
   const std::wstring what = L"cannot write " + path_;
   ThrowIfFileFailed(stream_->Commit(STGC_DEFAULT), kExitWriteFailed, what);
   ThrowIfFileFailed(stream_->Close(), kExitWriteFailed, what);
   ThrowIfStreamFailed();
+  KeepWhatTheTargetWas();
   if (!MoveFileExW(temporaryPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ThrowIfFileFailed(LastError(), kExitWriteFailed, what);
   }

@@ -39,7 +39,8 @@ class FileStream;
 
 class OutputFile {
  public:
-  // Creates the new file beside `path`. Throws Failure(kExitWriteFailed).
+  // Creates the new file beside `path`. Throws Failure(kExitWriteFailed), and
+  // refuses a target that is read-only, as Windows' own tools do.
   explicit OutputFile(const std::wstring& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -54,11 +55,14 @@ class OutputFile {
   void ThrowIfStreamFailed() const;
 
   // Flushes the new file to the disk, closes it and moves it over the target
-  // (MoveFileExW, replacing it, written through). Throws
+  // (MoveFileExW, replacing it, written through), with the attributes of the
+  // file it replaces. Throws
   // Failure(kExitWriteFailed).
   void Replace();
 
  private:
+  void KeepWhatTheTargetWas() const;
+
   std::wstring path_;
   std::wstring temporaryPath_;
   FileStream* stream_ = nullptr;  // one reference, ours
