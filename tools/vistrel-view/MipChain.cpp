@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Scene.h"
@@ -219,30 +224,88 @@ void AverageRows(uint32_t width, uint32_t height, const Above& above, const Taps
 constexpr size_t kTexelsForThreads = 1 << 16;
 constexpr uint32_t kMaxThreads = 8;
 
-// Calls work(firstRow, endRow) over bands of `rows` rows that together cover
-// each row once, on up to kMaxThreads threads for a level of many texels.
-template <class Work>
-void ForEachRowBand(uint32_t rows, size_t texels, const Work& work) {
-  const uint32_t threads =
-      texels < kTexelsForThreads ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-  if (threads == 1) {
-    work(0u, rows);
-    return;
-  }
-  // Four bands a thread, taken in turn, so that a thread slowed by another
-  // program does not hold up the rest.
-  const uint32_t bandRows = std::max(1u, rows / (threads * 4));
-  std::atomic<uint32_t> nextBand{0};
-  const auto takeBands = [&] {
-    for (uint32_t first; (first = nextBand.fetch_add(1) * bandRows) < rows;) {
-      work(first, std::min(rows, first + bandRows));
+// Threads kept for the making of one chain: each level's rows are taken in
+// bands by all of them and the calling thread, and Run returns once every
+// band is made, so a level starts only after the one above is complete.
+class BandWorkers {
+ public:
+  // With `threads` - 1 helpers; fewer if the system gives no more.
+  explicit BandWorkers(uint32_t threads) {
+    try {
+      for (uint32_t i = 1; i < threads; ++i) helpers_.emplace_back([this] { Serve(); });
+    } catch (const std::system_error&) {
+      // The ones made do the work.
     }
-  };
-  std::vector<std::thread> helpers;
-  for (uint32_t i = 1; i < threads; ++i) helpers.emplace_back(takeBands);
-  takeBands();
-  for (std::thread& helper : helpers) helper.join();
-}
+  }
+  BandWorkers(const BandWorkers&) = delete;
+  BandWorkers& operator=(const BandWorkers&) = delete;
+  ~BandWorkers() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+  }
+
+  // Calls work(first, end) over bands of rows that together cover [0, rows)
+  // once each; on this thread alone for fewer than `texels` kTexelsForThreads.
+  void Run(uint32_t rows, size_t texels, const std::function<void(uint32_t, uint32_t)>& work) {
+    if (helpers_.empty() || texels < kTexelsForThreads) {
+      work(0u, rows);
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      work_ = &work;
+      rows_ = rows;
+      // Four bands a thread, taken in turn, so that a thread slowed by
+      // another program does not hold up the rest.
+      bandRows_ = std::max<uint32_t>(1, rows / static_cast<uint32_t>((helpers_.size() + 1) * 4));
+      nextBand_ = 0;
+      unfinished_ = helpers_.size();
+      ++generation_;
+    }
+    wake_.notify_all();
+    TakeBands();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return unfinished_ == 0; });
+  }
+
+ private:
+  void TakeBands() {
+    for (uint32_t first; (first = nextBand_.fetch_add(1) * bandRows_) < rows_;) {
+      (*work_)(first, std::min(rows_, first + bandRows_));
+    }
+  }
+
+  void Serve() {
+    uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+      }
+      TakeBands();
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (--unfinished_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  bool stopping_ = false;
+  uint64_t generation_ = 0;  // one more for each Run
+  size_t unfinished_ = 0;    // helpers not yet through this Run's bands
+  const std::function<void(uint32_t, uint32_t)>* work_ = nullptr;
+  uint32_t rows_ = 0;
+  uint32_t bandRows_ = 1;
+  std::atomic<uint32_t> nextBand_{0};
+};
 
 }  // namespace
 
@@ -274,8 +337,14 @@ MipChain BuildLowerMipLevels(const Image& image, Filtering filtering) {
   const size_t level1Texels = size_t{chain.levels[0].width} * chain.levels[0].height;
   const size_t level2Texels =
       chain.levels.size() > 2 ? size_t{chain.levels[1].width} * chain.levels[1].height : 0;
-  std::vector<Texel> odd(chain.levels.size() > 1 ? level1Texels : 0);
-  std::vector<Texel> even(level2Texels);
+  // Left uninitialised (new Texel[], not a vector): each texel is written
+  // before it is read, and the pages are first touched by the threads that
+  // fill them rather than all by this one.
+  const std::unique_ptr<Texel[]> odd(new Texel[chain.levels.size() > 1 ? level1Texels : 0]);
+  const std::unique_ptr<Texel[]> even(new Texel[level2Texels]);
+  BandWorkers workers(level1Texels < kTexelsForThreads
+                          ? 1u
+                          : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
   std::vector<Taps> columns;
   uint32_t widthAbove = image.width;
   uint32_t heightAbove = image.height;
@@ -284,17 +353,17 @@ MipChain BuildLowerMipLevels(const Image& image, Filtering filtering) {
     columns.resize(made.width);
     for (uint32_t x = 0; x < made.width; ++x) columns[x] = TapsFor(widthAbove, x);
     const bool last = level + 1 == chain.levels.size();
-    Texel* below = last ? nullptr : (level % 2 == 0 ? odd.data() : even.data());
+    Texel* below = last ? nullptr : (level % 2 == 0 ? odd.get() : even.get());
     uint8_t* rgba = &chain.rgba[made.offset];
     const size_t texels = size_t{made.width} * made.height;
     if (level == 0) {
       const ImageAbove above{image.rgba.data(), image.width, &tables};
-      ForEachRowBand(made.height, texels, [&](uint32_t first, uint32_t end) {
+      workers.Run(made.height, texels, [&](uint32_t first, uint32_t end) {
         AverageRows(widthAbove, heightAbove, above, columns.data(), first, end, filtering, encoder, below, rgba);
       });
     } else {
-      const LevelAbove above{level % 2 == 1 ? odd.data() : even.data(), widthAbove};
-      ForEachRowBand(made.height, texels, [&](uint32_t first, uint32_t end) {
+      const LevelAbove above{level % 2 == 1 ? odd.get() : even.get(), widthAbove};
+      workers.Run(made.height, texels, [&](uint32_t first, uint32_t end) {
         AverageRows(widthAbove, heightAbove, above, columns.data(), first, end, filtering, encoder, below, rgba);
       });
     }
