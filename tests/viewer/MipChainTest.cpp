@@ -223,10 +223,11 @@ size_t FirstDifference(const std::vector<uint8_t>& made, const std::vector<uint8
                              made.begin());
 }
 
-// Small sizes are made on one thread, the last two (a level 1 of 300 x 300
-// and of 515 x 257 texels) in bands on several; odd sides on either axis.
+// Small sizes are made on one thread, those from 600 x 601 on (a level 1 of
+// 300 x 300 and of 515 x 257 texels) in bands on several; odd sides on either
+// axis, and chains of one, two and three levels.
 TEST(MipChain, IsThePlainSumOverTapsTexelForTexel) {
-  const std::pair<uint32_t, uint32_t> sizes[] = {{1, 9}, {7, 1}, {6, 10}, {33, 17}, {258, 259}, {600, 601}, {1031, 515}};
+  const std::pair<uint32_t, uint32_t> sizes[] = {{1, 9}, {7, 1}, {2, 2}, {4, 4}, {5, 8}, {6, 10}, {33, 17}, {2, 300}, {601, 2}, {258, 259}, {600, 601}, {1031, 515}};
   for (const auto& [width, height] : sizes) {
     for (const Filtering filtering : {Filtering::kLinearLight, Filtering::kStoredValues}) {
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +

@@ -177,23 +177,37 @@ struct ImageAbove {
 };
 
 struct LevelAbove {
-  const Texel* texels;
+  const Texel* texels;  // row firstRow at [0]
   uint32_t width;
-  __m128 operator()(uint32_t x, uint32_t y) const { return _mm_loadu_ps(texels[size_t{y} * width + x].channels); }
+  uint32_t firstRow;
+  __m128 operator()(uint32_t x, uint32_t y) const {
+    return _mm_loadu_ps(texels[size_t{y - firstRow} * width + x].channels);
+  }
+};
+
+// Where AverageRows puts the rows it makes: unrounded, for the level below
+// them, and rounded to the level's bytes, these only for the rows from
+// roundedFirst to roundedEnd - 1.
+struct RowsOut {
+  Texel* unrounded;  // row unroundedFirst at [0]; nullptr for none
+  uint32_t unroundedFirst;
+  uint8_t* rgba;  // the level's bytes, row 0 first
+  uint32_t roundedFirst;
+  uint32_t roundedEnd;
 };
 
 // Rows [firstRow, endRow) of the level below a width x height level: each
 // texel the sum over its taps, rows outer and columns inner, of the weight
 // times the texel above, the weight a product of the row's and the column's.
-// Written unrounded to `unrounded` (when there is a level below it to make)
-// and rounded to `rgba`.
 template <class Above>
 void AverageRows(uint32_t width, uint32_t height, const Above& above, const Taps* columns, uint32_t firstRow,
-                 uint32_t endRow, Filtering filtering, const SrgbEncoder& encoder, Texel* unrounded, uint8_t* rgba) {
+                 uint32_t endRow, Filtering filtering, const SrgbEncoder& encoder, const RowsOut& out) {
   const uint32_t widthBelow = std::max(1u, width / 2);
   const __m128 quarter = _mm_set1_ps(0.25f);  // 0.5 x 0.5, the weight of each of a 2 x 2 block
   for (uint32_t y = firstRow; y < endRow; ++y) {
     const Taps row = TapsFor(height, y);
+    Texel* unrounded = out.unrounded ? out.unrounded + size_t{y - out.unroundedFirst} * widthBelow : nullptr;
+    uint8_t* rgba = y >= out.roundedFirst && y < out.roundedEnd ? out.rgba + size_t{y} * widthBelow * 4 : nullptr;
     for (uint32_t x = 0; x < widthBelow; ++x) {
       const Taps& column = columns[x];
       __m128 sum;
@@ -213,26 +227,31 @@ void AverageRows(uint32_t width, uint32_t height, const Above& above, const Taps
           }
         }
       }
-      const size_t index = size_t{y} * widthBelow + x;
-      if (unrounded != nullptr) _mm_storeu_ps(unrounded[index].channels, sum);
-      WriteTexel(sum, filtering, encoder, &rgba[index * 4]);
+      if (unrounded) _mm_storeu_ps(unrounded[x].channels, sum);
+      if (rgba) WriteTexel(sum, filtering, encoder, rgba + size_t{x} * 4);
     }
   }
 }
 
-// Below this many texels a level is made on the calling thread alone.
+// Below this many texels of level 1 the chain is made on the calling thread
+// alone, and a level below this many in one piece.
 constexpr size_t kTexelsForThreads = 1 << 16;
 constexpr uint32_t kMaxThreads = 8;
+// The most rows of a band: levels 1 and 2 are made together a band of level
+// 2's rows at a time, the rows of level 1 under them kept by its thread.
+constexpr uint32_t kMaxBandRows = 32;
 
-// Threads kept for the making of one chain: each level's rows are taken in
-// bands by all of them and the calling thread, and Run returns once every
-// band is made, so a level starts only after the one above is complete.
+// Threads kept for the making of one chain: a level's rows are taken in bands
+// by all of them and the calling thread, and Run returns once every band is
+// made, so a level starts only after the one above is complete.
 class BandWorkers {
  public:
+  using Work = std::function<void(uint32_t first, uint32_t end, uint32_t worker)>;
+
   // With `threads` - 1 helpers; fewer if the system gives no more.
   explicit BandWorkers(uint32_t threads) {
     try {
-      for (uint32_t i = 1; i < threads; ++i) helpers_.emplace_back([this] { Serve(); });
+      for (uint32_t i = 1; i < threads; ++i) helpers_.emplace_back([this, i] { Serve(i); });
     } catch (const std::system_error&) {
       // The ones made do the work.
     }
@@ -248,38 +267,42 @@ class BandWorkers {
     for (std::thread& helper : helpers_) helper.join();
   }
 
-  // Calls work(first, end) over bands of rows that together cover [0, rows)
-  // once each; on this thread alone for fewer than `texels` kTexelsForThreads.
-  void Run(uint32_t rows, size_t texels, const std::function<void(uint32_t, uint32_t)>& work) {
-    if (helpers_.empty() || texels < kTexelsForThreads) {
-      work(0u, rows);
+  // This thread is worker 0, the helpers 1 and up.
+  uint32_t threads() const { return static_cast<uint32_t>(helpers_.size()) + 1; }
+
+  // Calls work(first, end, worker) over bands of rows that together cover
+  // [0, rows) once each: in bands of at most kMaxBandRows, or, with `inOne`,
+  // once for all rows on this thread.
+  void Run(uint32_t rows, bool inOne, const Work& work) {
+    if (inOne) {
+      work(0, rows, 0);
       return;
     }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       work_ = &work;
       rows_ = rows;
-      // Four bands a thread, taken in turn, so that a thread slowed by
-      // another program does not hold up the rest.
-      bandRows_ = std::max<uint32_t>(1, rows / static_cast<uint32_t>((helpers_.size() + 1) * 4));
+      // Four bands a thread at least, taken in turn, so that a thread slowed
+      // by another program does not hold up the rest.
+      bandRows_ = std::clamp(rows / (threads() * 4), 1u, kMaxBandRows);
       nextBand_ = 0;
       unfinished_ = helpers_.size();
       ++generation_;
     }
     wake_.notify_all();
-    TakeBands();
+    TakeBands(0);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return unfinished_ == 0; });
   }
 
  private:
-  void TakeBands() {
+  void TakeBands(uint32_t worker) {
     for (uint32_t first; (first = nextBand_.fetch_add(1) * bandRows_) < rows_;) {
-      (*work_)(first, std::min(rows_, first + bandRows_));
+      (*work_)(first, std::min(rows_, first + bandRows_), worker);
     }
   }
 
-  void Serve() {
+  void Serve(uint32_t worker) {
     uint64_t seen = 0;
     for (;;) {
       {
@@ -288,7 +311,7 @@ class BandWorkers {
         if (stopping_) return;
         seen = generation_;
       }
-      TakeBands();
+      TakeBands(worker);
       const std::lock_guard<std::mutex> lock(mutex_);
       if (--unfinished_ == 0) done_.notify_one();
     }
@@ -301,11 +324,22 @@ class BandWorkers {
   bool stopping_ = false;
   uint64_t generation_ = 0;  // one more for each Run
   size_t unfinished_ = 0;    // helpers not yet through this Run's bands
-  const std::function<void(uint32_t, uint32_t)>* work_ = nullptr;
+  const Work* work_ = nullptr;
   uint32_t rows_ = 0;
   uint32_t bandRows_ = 1;
   std::atomic<uint32_t> nextBand_{0};
 };
+
+std::vector<Taps> ColumnTaps(uint32_t widthAbove) {
+  std::vector<Taps> columns(std::max(1u, widthAbove / 2));
+  for (uint32_t x = 0; x < columns.size(); ++x) columns[x] = TapsFor(widthAbove, x);
+  return columns;
+}
+
+// Uninitialised storage (new Texel[], not a vector): each texel is written
+// before it is read, and the pages are first touched by the threads that fill
+// them rather than all by this one.
+std::unique_ptr<Texel[]> TexelStorage(size_t texels) { return std::unique_ptr<Texel[]>(new Texel[texels]); }
 
 }  // namespace
 
@@ -329,46 +363,62 @@ MipChain BuildLowerMipLevels(const Image& image, Filtering filtering) {
   if (chain.levels.empty()) return chain;
   chain.rgba.resize(bytes);
 
-  // The unrounded levels, each made over the one above: level 1 into `odd`,
-  // 2 into `even`, 3 into `odd` again, and so on, so that no thread writes
-  // where another still reads.
   const ValueTables tables(filtering);
   const SrgbEncoder encoder;
-  const size_t level1Texels = size_t{chain.levels[0].width} * chain.levels[0].height;
-  const size_t level2Texels =
-      chain.levels.size() > 2 ? size_t{chain.levels[1].width} * chain.levels[1].height : 0;
-  // Left uninitialised (new Texel[], not a vector): each texel is written
-  // before it is read, and the pages are first touched by the threads that
-  // fill them rather than all by this one.
-  const std::unique_ptr<Texel[]> odd(new Texel[chain.levels.size() > 1 ? level1Texels : 0]);
-  const std::unique_ptr<Texel[]> even(new Texel[level2Texels]);
-  BandWorkers workers(level1Texels < kTexelsForThreads
-                          ? 1u
-                          : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
-  std::vector<Taps> columns;
-  uint32_t widthAbove = image.width;
-  uint32_t heightAbove = image.height;
-  for (size_t level = 0; level < chain.levels.size(); ++level) {
+  const auto texelsOf = [&](size_t level) {
+    return level < chain.levels.size() ? size_t{chain.levels[level].width} * chain.levels[level].height : 0;
+  };
+  const auto bytesOf = [&](size_t level) { return &chain.rgba[chain.levels[level].offset]; };
+  const bool inOne = texelsOf(0) < kTexelsForThreads;
+  BandWorkers workers(inOne ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+  const ImageAbove imageAbove{image.rgba.data(), image.width, &tables};
+  const std::vector<Taps> columns1 = ColumnTaps(image.width);
+  const MipChain::Level& level1 = chain.levels[0];
+
+  // The unrounded levels from 2 down, each made over the one above: level 2
+  // into `even`, 3 into `odd`, 4 into `even` again, and so on, so that no
+  // thread writes where another still reads.
+  const std::unique_ptr<Texel[]> even = TexelStorage(chain.levels.size() > 2 ? texelsOf(1) : 0);
+  const std::unique_ptr<Texel[]> odd = TexelStorage(chain.levels.size() > 3 ? texelsOf(2) : 0);
+  if (chain.levels.size() == 1) {
+    workers.Run(level1.height, inOne, [&](uint32_t first, uint32_t end, uint32_t) {
+      AverageRows(image.width, image.height, imageAbove, columns1.data(), first, end, filtering, encoder,
+                  {nullptr, 0, bytesOf(0), first, end});
+    });
+    return chain;
+  }
+
+  // Levels 1 and 2 together, in bands of level 2's rows: each band makes the
+  // rows of level 1 that it averages into its thread's scratch rows, and
+  // rounds those of them that lie over it (where bands share a row of an odd
+  // height, both make it, the same, and one rounds it).
+  const MipChain::Level& level2 = chain.levels[1];
+  const uint32_t scratchRows = inOne ? level1.height : std::min(level1.height, 2 * kMaxBandRows + 1);
+  const std::unique_ptr<Texel[]> scratch = TexelStorage(size_t{workers.threads()} * scratchRows * level1.width);
+  const std::vector<Taps> columns2 = ColumnTaps(level1.width);
+  workers.Run(level2.height, inOne, [&](uint32_t first, uint32_t end, uint32_t worker) {
+    const uint32_t above = TapsFor(level1.height, first).first;
+    const Taps last = TapsFor(level1.height, end - 1);
+    const uint32_t aboveEnd = last.first + last.count;
+    const uint32_t roundedEnd = end == level2.height ? level1.height : TapsFor(level1.height, end).first;
+    Texel* rows = scratch.get() + size_t{worker} * scratchRows * level1.width;
+    AverageRows(image.width, image.height, imageAbove, columns1.data(), above, aboveEnd, filtering, encoder,
+                {rows, above, bytesOf(0), above, roundedEnd});
+    AverageRows(level1.width, level1.height, LevelAbove{rows, level1.width, above}, columns2.data(), first, end,
+                filtering, encoder, {chain.levels.size() > 2 ? even.get() : nullptr, 0, bytesOf(1), first, end});
+  });
+
+  // The levels below, each over the unrounded one above.
+  for (size_t level = 2; level < chain.levels.size(); ++level) {
     const MipChain::Level& made = chain.levels[level];
-    columns.resize(made.width);
-    for (uint32_t x = 0; x < made.width; ++x) columns[x] = TapsFor(widthAbove, x);
-    const bool last = level + 1 == chain.levels.size();
-    Texel* below = last ? nullptr : (level % 2 == 0 ? odd.get() : even.get());
-    uint8_t* rgba = &chain.rgba[made.offset];
-    const size_t texels = size_t{made.width} * made.height;
-    if (level == 0) {
-      const ImageAbove above{image.rgba.data(), image.width, &tables};
-      workers.Run(made.height, texels, [&](uint32_t first, uint32_t end) {
-        AverageRows(widthAbove, heightAbove, above, columns.data(), first, end, filtering, encoder, below, rgba);
-      });
-    } else {
-      const LevelAbove above{level % 2 == 1 ? odd.get() : even.get(), widthAbove};
-      workers.Run(made.height, texels, [&](uint32_t first, uint32_t end) {
-        AverageRows(widthAbove, heightAbove, above, columns.data(), first, end, filtering, encoder, below, rgba);
-      });
-    }
-    widthAbove = made.width;
-    heightAbove = made.height;
+    const MipChain::Level& madeAbove = chain.levels[level - 1];
+    const std::vector<Taps> columns = ColumnTaps(madeAbove.width);
+    const LevelAbove above{level % 2 == 0 ? even.get() : odd.get(), madeAbove.width, 0};
+    Texel* below = level + 1 == chain.levels.size() ? nullptr : (level % 2 == 0 ? odd.get() : even.get());
+    workers.Run(made.height, texelsOf(level) < kTexelsForThreads, [&](uint32_t first, uint32_t end, uint32_t) {
+      AverageRows(madeAbove.width, madeAbove.height, above, columns.data(), first, end, filtering, encoder,
+                  {below, 0, bytesOf(level), first, end});
+    });
   }
   return chain;
 }
