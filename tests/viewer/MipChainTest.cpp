@@ -224,8 +224,8 @@ size_t FirstDifference(const std::vector<uint8_t>& made, const std::vector<uint8
 }
 
 // Small sizes are made on one thread, those from 600 x 601 on (a level 1 of
-// 300 x 300 and of 515 x 257 texels) in bands on several; odd sides on either
-// axis, and chains of one, two and three levels.
+// 300 x 300 and of 515 x 257 texels) in bands, on one thread and on several;
+// odd sides on either axis, and chains of one, two and three levels.
 TEST(MipChain, IsThePlainSumOverTapsTexelForTexel) {
   const std::pair<uint32_t, uint32_t> sizes[] = {{1, 9}, {7, 1}, {2, 2}, {4, 4}, {5, 8}, {6, 10}, {33, 17}, {2, 300}, {601, 2}, {258, 259}, {600, 601}, {1031, 515}};
   for (const auto& [width, height] : sizes) {
@@ -233,10 +233,12 @@ TEST(MipChain, IsThePlainSumOverTapsTexelForTexel) {
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
                    (filtering == Filtering::kLinearLight ? " light" : " stored values"));
       const Image image = RandomImage(width, height, width * 7919 + height);
-      const std::vector<uint8_t> made = BuildLowerMipLevels(image, filtering).rgba;
       const std::vector<uint8_t> expected = PlainChain(image, filtering);
-      ASSERT_EQ(made.size(), expected.size());
-      EXPECT_EQ(FirstDifference(made, expected), made.size()) << "the first byte that differs";
+      for (const uint32_t threads : {1u, 3u, 8u}) {
+        const std::vector<uint8_t> made = BuildLowerMipLevels(image, filtering, threads).rgba;
+        ASSERT_EQ(made.size(), expected.size());
+        EXPECT_EQ(FirstDifference(made, expected), made.size()) << "the first byte that differs, " << threads << " threads";
+      }
     }
   }
 }

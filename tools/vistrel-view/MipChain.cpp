@@ -236,7 +236,7 @@ void AverageRows(uint32_t width, uint32_t height, const Above& above, const Taps
 // Below this many texels of level 1 the chain is made on the calling thread
 // alone, and a level below this many in one piece.
 constexpr size_t kTexelsForThreads = 1 << 16;
-constexpr uint32_t kMaxThreads = 8;
+constexpr uint32_t kMaxThreads = 8;  // by default
 // The most rows of a band: levels 1 and 2 are made together a band of level
 // 2's rows at a time, the rows of level 1 under them kept by its thread.
 constexpr uint32_t kMaxBandRows = 32;
@@ -349,7 +349,7 @@ uint32_t MipLevelCount(uint32_t width, uint32_t height) {
   return count;
 }
 
-MipChain BuildLowerMipLevels(const Image& image, Filtering filtering) {
+MipChain BuildLowerMipLevels(const Image& image, Filtering filtering, uint32_t maxThreads) {
   MipChain chain;
   uint32_t width = image.width;
   uint32_t height = image.height;
@@ -370,7 +370,8 @@ MipChain BuildLowerMipLevels(const Image& image, Filtering filtering) {
   };
   const auto bytesOf = [&](size_t level) { return &chain.rgba[chain.levels[level].offset]; };
   const bool inOne = texelsOf(0) < kTexelsForThreads;
-  BandWorkers workers(inOne ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+  const uint32_t threads = maxThreads != 0 ? maxThreads : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  BandWorkers workers(inOne ? 1u : threads);
   const ImageAbove imageAbove{image.rgba.data(), image.width, &tables};
   const std::vector<Taps> columns1 = ColumnTaps(image.width);
   const MipChain::Level& level1 = chain.levels[0];
