@@ -96,6 +96,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+trap 'echo "view.sh: interrupted" >&2; exit 130' INT TERM
 "$root/scripts/setup.sh"
 # The build says nothing unless it fails: then all it printed is shown. A
 # build folder made before is brought up to date by its own build tool.
@@ -117,9 +118,51 @@ runner=("$root/scripts/with-wine-server.sh" "$build")
 out_file="$(mktemp)"
 err_file="$(mktemp)"
 trap 'rm -f "$out_file" "$err_file"' EXIT
-status=0
-"${runner[@]}" "$build/wine-run" "$build/bin/vistrel-view.exe" "${args[@]}" >"$out_file" 2>"$err_file" ||
-  status=$?
+# Ctrl-C, SIGINT and SIGTERM reach the viewer as its Ctrl-C, which it ends
+# on as a failure, removing the file it was writing, or with its "wrote" line
+# when that file is already in place (vistrel-view --help). The run has a
+# session of its own, so that a terminal's Ctrl-C reaches only this script,
+# which hands it on to the viewer alone: the scripts that run it would
+# otherwise end the run, and replace the viewer's exit code with their own.
+# An interrupt that comes before the viewer runs ends the run; one after the
+# viewer has ended (it has said how) changes nothing.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+stopped_early=false
+interrupted=false
+interrupt() {
+  interrupted=true
+  local pid viewer_pid=""
+  for pid in $(descendants "$run_pid"); do
+    case "$(ps -o args= -p "$pid" 2>/dev/null)" in "$build/bin/vistrel-view.exe"*) viewer_pid=$pid ;; esac
+  done
+  if [ -n "$viewer_pid" ]; then
+    kill -INT "$viewer_pid" 2>/dev/null || true
+  elif [ ! -s "$out_file" ] && [ ! -s "$err_file" ]; then
+    stopped_early=true
+    kill -TERM -- "-$run_pid" 2>/dev/null || true
+  fi
+}
+setsid "${runner[@]}" "$build/wine-run" "$build/bin/vistrel-view.exe" "${args[@]}" >"$out_file" 2>"$err_file" &
+run_pid=$!
+trap interrupt INT TERM
+# A trap ends a wait early, with 128 and the signal's number; waiting again
+# gives the run's own status once it has ended, however soon after.
+wait_for_run() {
+  status=0
+  wait "$run_pid" || status=$?
+}
+wait_for_run
+for _ in $(seq 50); do
+  [ "$status" -gt 128 ] || break
+  wait_for_run
+done
+trap : INT TERM  # the viewer has ended; so does this script, as it says
 # The longest Wine path first, so that no shorter one breaks it up.
 order=()
 while read -r _ i; do order+=("$i"); done < <(
@@ -130,6 +173,11 @@ show() {
   for i in "${order[@]}"; do text="${text//"${wine_paths[$i]}"/"${linux_paths[$i]}"}"; done
   [ -z "$text" ] || printf '%s\n' "$text"
 }
+# Wine ends a program that is interrupted before it has its handler with 0.
+if $stopped_early || { $interrupted && [ "$status" -eq 0 ] && [ ! -s "$out_file" ] && [ ! -s "$err_file" ]; }; then
+  echo "view.sh: interrupted" >&2
+  exit 130
+fi
 show "$out_file"
 show "$err_file" >&2
 if [ "$mode" = window ] && [ "$status" -eq 4 ] && [ -z "${DISPLAY:-}" ]; then

@@ -230,8 +230,11 @@ An option's value may also follow an equals sign: --zoom=2, --out=frame.png.
 Numbers are decimal: --zoom 0x10 is refused.
 
 With --out the frame goes to a new file beside FILE, which then replaces FILE
-in one step; if anything fails, FILE is left as it was. FILE must not be the
-image itself (through a link or any other name).
+in one step, keeping its attributes; if anything fails, or the run is
+interrupted first, FILE is left as it was and the new file is removed. FILE
+must not be the image itself (through a link or any other name), nor
+read-only. A damaged TIFF (its chain of image directories looping or leaving
+the file) is refused before it is decoded.
 
 In the window:
   left-button drag    pans: the image follows the cursor until an edge of it
@@ -250,13 +253,17 @@ GeneralPixelShader.cso from the folder of this program.
 Exit codes:
   0  success
   1  bad command line, or --out naming the image itself
-  2  image missing, not decodable or too large
+  2  image missing, not decodable, damaged or too large
   3  plug-in library missing or unusable
   4  no Direct3D 10 device, or a device call failed
   5  the plug-in's Initialize failed (usually missing shader files)
   6  rendering or presenting a frame failed
-  7  the output file could not be written
+  7  the output file could not be written (read-only, no folder, disk full...)
   8  out of memory
+  9  the viewer crashed: "crashed: exception 0x... at MODULE+0x..." says where
+130  interrupted (Ctrl-C, SIGINT or SIGTERM to view.sh) before the output file
+     was in place, which is then removed; once it is in place, the run ends
+     with its "wrote" line and 0
 )";
 }
 

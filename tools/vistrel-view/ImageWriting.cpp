@@ -67,6 +67,8 @@ class FileStream final : public IStream {
   // S_OK, or the first failure of any call so far.
   HRESULT firstFailure() const { return firstFailure_; }
 
+  HANDLE handle() const { return file_; }
+
   // Closes the handle; the calls after it fail.
   HRESULT Close();
 
@@ -215,14 +217,70 @@ std::wstring TemporaryName(const std::wstring& path, int attempt) {
   return path + suffix;
 }
 
-}  // namespace
-
 // The folder part of `path` as given, without its last separator; empty
 // for a bare file name.
 std::wstring FolderOf(const std::wstring& path) {
   const size_t separator = path.find_last_of(L"\\/");
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
+
+// A writer holds this lock on its whole temporary file while it lives; Wine
+// takes a Unix lock for it, which the processes of other Wine servers see too.
+bool LockWholeFile(HANDLE file) {
+  OVERLAPPED whole = {};
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+// The file goes when its last handle is closed, the process's end included,
+// however it ends.
+bool SetDeletedOnClose(HANDLE file, bool deleted) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = deleted;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Whether `name` is "<target>.<hex>-<digits>.tmp", as TemporaryName makes them.
+bool IsTemporaryNameOf(const std::wstring& name, const std::wstring& target) {
+  const std::wstring suffix = L".tmp";
+  if (name.size() < target.size() + 1 + 3 + suffix.size() || name.compare(0, target.size(), target) != 0 ||
+      name[target.size()] != L'.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  const std::wstring middle = name.substr(target.size() + 1, name.size() - target.size() - 1 - suffix.size());
+  const size_t dash = middle.find(L'-');
+  if (dash == 0 || dash == std::wstring::npos || dash + 1 == middle.size()) return false;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    const bool fits = i < dash ? std::iswxdigit(middle[i]) != 0 : i == dash || std::iswdigit(middle[i]) != 0;
+    if (!fits) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of `path` whose writers are gone, left where no
+// end of theirs could remove them (a process killed while it moved its file
+// into place, or its Wine server killed with it). A live writer's file is
+// either not opened (its sharing refuses it) or not locked.
+void RemoveStaleTemporaries(const std::wstring& path) {
+  const std::wstring folder = FolderOf(path);
+  const std::wstring prefix = folder.empty() ? std::wstring() : folder + path[folder.size()];
+  const std::wstring target = path.substr(prefix.size());
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((path + L".*-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!IsTemporaryNameOf(found.cFileName, target)) continue;
+    const std::wstring candidate = prefix + found.cFileName;
+    const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    if (LockWholeFile(file)) SetDeletedOnClose(file, true);
+    CloseHandle(file);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
 
 OutputFile::OutputFile(const std::wstring& path) : path_(path) {
   const std::wstring what = L"cannot write " + path;
@@ -234,11 +292,13 @@ OutputFile::OutputFile(const std::wstring& path) : path_(path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     throw Failure{kExitWriteFailed, what + L": it is read-only"};
   }
+  RemoveStaleTemporaries(path);
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
     temporaryPath_ = TemporaryName(path, attempt);
-    file = CreateFileW(temporaryPath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deleting only, so that it can be moved into place open.
+    file = CreateFileW(temporaryPath_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
       const std::wstring folder = FolderOf(path);
       const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
@@ -254,6 +314,9 @@ OutputFile::OutputFile(const std::wstring& path) : path_(path) {
       ThrowIfFileFailed(LastError(), kExitWriteFailed, what);
     }
   }
+  // Best effort both: the destructor removes the file too, where it runs.
+  LockWholeFile(file);
+  deletedOnClose_ = SetDeletedOnClose(file, true);
   stream_ = new FileStream(file);
 }
 
@@ -286,13 +349,25 @@ void OutputFile::KeepWhatTheTargetWas() const {
 void OutputFile::Replace() {
   const std::wstring what = L"cannot write " + path_;
   ThrowIfFileFailed(stream_->Commit(STGC_DEFAULT), kExitWriteFailed, what);
-  ThrowIfFileFailed(stream_->Close(), kExitWriteFailed, what);
   ThrowIfStreamFailed();
-  KeepWhatTheTargetWas();
-  if (!MoveFileExW(temporaryPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ThrowIfFileFailed(LastError(), kExitWriteFailed, what);
+  {
+    // An interrupt finds the file either not yet in place, and deleted with
+    // the process, or in place and kept.
+    const InterruptsHeldOff held;
+    if (deletedOnClose_ && !SetDeletedOnClose(stream_->handle(), false)) {
+      ThrowIfFileFailed(LastError(), kExitWriteFailed, what);
+    }
+    KeepWhatTheTargetWas();
+    if (!MoveFileExW(temporaryPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      const HRESULT moveFailure = LastError();
+      if (deletedOnClose_) SetDeletedOnClose(stream_->handle(), true);
+      ThrowIfFileFailed(moveFailure, kExitWriteFailed, what);
+    }
+    replaced_ = true;
+    MarkOutputInPlace();
   }
-  replaced_ = true;
+  // Flushed already; the file in place is whole whatever its closing says.
+  stream_->Close();
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Writing an image file: the formats --out writes, the encoder, and the output
-// file that never harms the one it replaces.
+// file that never harms the one it replaces, and is never left half-written.
 #pragma once
 
 #include <objidl.h>
@@ -69,6 +69,7 @@ class OutputFile {
   std::wstring path_;
   std::wstring temporaryPath_;
   FileStream* stream_ = nullptr;  // one reference, ours
+  bool deletedOnClose_ = false;  // until it is moved into place
   bool replaced_ = false;
 };
 

@@ -73,5 +73,7 @@ int Main(int argc, const wchar_t* const* argv) {
 int wmain(int argc, wchar_t** argv) {
   // Failures are reported on stderr, never in a system dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  vistrel_view::ReportCrashes();
+  vistrel_view::HandleInterrupts();
   return vistrel_view::Main(argc, argv);
 }

@@ -1,5 +1,6 @@
 // What the viewer tells its user and how it ends: the exit codes, the Failure
-// every error becomes, and text on stdout and stderr.
+// every error becomes, text on stdout and stderr, and the ends that are no
+// Failure: a crash and an interrupt.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +23,8 @@ enum ExitCode : int {
   kExitRenderFailed = 6,
   kExitWriteFailed = 7,
   kExitOutOfMemory = 8,
+  kExitCrashed = 9,
+  kExitInterrupted = 130,  // as a shell reports a command ended by Ctrl-C
 };
 
 struct Failure {
@@ -46,5 +49,35 @@ void ThrowIfFileFailed(HRESULT hr, ExitCode code, const std::wstring& what);
 
 void PrintToStdout(const std::wstring& text);
 void PrintToStderr(const std::wstring& text);
+
+// A crash told apart from every other end: an unhandled exception prints
+// "vistrel-view: crashed: exception 0x... at MODULE+0x..." and ends the
+// process with kExitCrashed. Under Wine a crash's status would otherwise reach
+// the shell as its low byte, 5 for an access violation, which is also
+// kExitInitializeFailed.
+void ReportCrashes();
+
+// Ctrl-C, Ctrl-Break and the console's closing (under Wine: SIGINT) end the
+// run as a failure: "vistrel-view: interrupted" and kExitInterrupted, and the
+// output file being written (created deleted-on-close, see OutputFile) goes
+// with the process. Once the output file is in place the run is whole, and an
+// interrupt ends it as it would have ended: with its "wrote" line and kExitOk.
+void HandleInterrupts();
+
+// While one lives, an interrupt waits: for putting the output file in place.
+class InterruptsHeldOff {
+ public:
+  InterruptsHeldOff();
+  InterruptsHeldOff(const InterruptsHeldOff&) = delete;
+  InterruptsHeldOff& operator=(const InterruptsHeldOff&) = delete;
+  ~InterruptsHeldOff();
+};
+
+// The line for stdout once the output file is in place ("wrote ..."), and
+// the call that says it is, made with interrupts held off.
+void SetLineOnceWritten(const std::wstring& line);
+void MarkOutputInPlace();
+// Prints that line, unless an interrupt has already.
+void PrintLineOnceWritten();
 
 }  // namespace vistrel_view

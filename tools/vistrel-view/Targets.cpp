@@ -163,10 +163,11 @@ void RenderToFile(IRenderingPipelinePlugin& plugin, const Scene& scene, const Op
     plugin.SetViewParams(options.zoom, 0, drag.toX, drag.toY, 0, 0.0f);
     RenderFrame(plugin, scene, target, options.pixelView);
   }
+  SetLineOnceWritten(L"wrote " + options.outputPath + L" (" + std::to_wstring(options.width) + L"x" +
+                    std::to_wstring(options.height) + L")\n");
   const FrameReadBack frame(scene.device.Get(), target.texture.Get());
   SaveImageFile(options.outputPath, options.outputFormat, frame.Rows());
-  PrintToStdout(L"wrote " + options.outputPath + L" (" + std::to_wstring(options.width) + L"x" +
-                std::to_wstring(options.height) + L")\n");
+  PrintLineOnceWritten();
 }
 
 }  // namespace vistrel_view
