@@ -27,6 +27,8 @@ packages=(
   python3
   # Real input and screenshots for the window tests.
   xdotool x11-apps
+  # view.sh finds the viewer's process to hand an interrupt on to (pgrep, ps).
+  procps
   # Signing the release package (openssl checks the certificate and makes
   # the signing test's), and the reproducible-builds tools that compare two
   # builds made under different environments.

@@ -25,8 +25,8 @@ struct Image {
 
 // Decodes the first frame of any format WIC knows (PNG, JPEG, BMP, TIFF,
 // ...), turned upright as its EXIF orientation says. An image with a side
-// above 8192 is refused before any pixel is decoded. Throws
-// Failure(kExitBadImage).
+// above 8192, and a TIFF whose chain of IFDs is damaged, are refused before
+// any pixel is decoded. Throws Failure(kExitBadImage).
 Image LoadImageFile(const std::wstring& path);
 
 // The largest image the viewer takes: one Direct3D 10 texture.
