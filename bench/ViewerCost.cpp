@@ -1,8 +1,10 @@
 // vistrel-view-cost [rounds]: what the viewer's mip chain costs, measured side
 // by side with the same work without one, the sides taking turns over
 // `rounds` rounds (default 11) and each side's median reported:
-//   - uploading a 4096 x 4096 image: the chain made on the CPU and the
-//     texture created, until a frame drawn from it is finished;
+//   - making the chain of a 4096 x 4096 image, on the threads the viewer
+//     uses and on one;
+//   - uploading that image: the chain made on the CPU and the texture
+//     created, until a frame drawn from it is finished;
 //   - a frame of that image fitted into 1920 x 1080 (about 1/3.8, where the
 //     mips are read), and of a 1920 x 1080 image at zoom 1 (where they are not);
 //   - memory: the texels handed to the device, and what the viewer's
@@ -130,10 +132,13 @@ void Run(int rounds) {
   std::printf("vistrel-view's mip chain against none: medians of %d rounds, sides interleaved\n\n", rounds);
   std::printf("%-58s %12s %12s %6s\n", "measure", "with mips", "without", "ratio");
 
-  const Sides chainOnly = Interleaved(rounds, [&](bool mips) {
-    if (mips) (void)BuildLowerMipLevels(large, kFiltering);
+  // The chain as the viewer makes it (up to 8 threads) against one thread.
+  const Sides chainOnly = Interleaved(rounds, [&](bool allThreads) {
+    (void)BuildLowerMipLevels(large, kFiltering, allThreads ? 0 : 1);
   });
   std::printf("%-58s %9.2f ms\n", "making the chain of 4096 x 4096 on the CPU", chainOnly.withMips * 1e3);
+  std::printf("%-58s %9.2f ms %6.2f\n", "  the same on one thread; ratio to the above", chainOnly.without * 1e3,
+              chainOnly.without / chainOnly.withMips);
 
   const Sides upload = Interleaved(rounds, [&](bool mips) {
     scene.sourceView = Upload(device, large, mips);

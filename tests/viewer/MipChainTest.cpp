@@ -1,9 +1,14 @@
 // The viewer's mip chain and sRGB conversion, made on the CPU: level sizes,
 // exact area averages (odd sides included), one rounding per level, light
-// against stored values, and premultiplied alpha.
+// against stored values, and premultiplied alpha; and the chain as a plain
+// sum over each texel's taps would make it, texel for texel, at sizes made on
+// one thread and on several.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +148,100 @@ const AverageCase kAverageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MipChain, StoredValueAverages, testing::ValuesIn(kAverageCases));
+
+// The chain as the definition above BuildLowerMipLevels gives it, one texel
+// and one tap at a time in plain float arithmetic: for each texel below, the
+// sum over the rows of its taps, then their columns, of (row weight x column
+// weight) x the texel above, starting from 0.
+std::vector<uint8_t> PlainChain(const Image& image, Filtering filtering) {
+  struct Texel {
+    float c[4];
+  };
+  const auto colourOf = [&](uint8_t v) { return filtering == Filtering::kLinearLight ? SrgbToLinear(v) : v / 255.0f; };
+  const auto toByte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  struct Taps {
+    uint32_t first, count;
+    float w[3];
+  };
+  const auto taps = [](uint32_t size, uint32_t i) {
+    if (size == 1) return Taps{0, 1, {1.0f, 0.0f, 0.0f}};
+    if (size % 2 == 0) return Taps{2 * i, 2, {0.5f, 0.5f, 0.0f}};
+    const float m = static_cast<float>(size / 2), n = static_cast<float>(size), x = static_cast<float>(i);
+    return Taps{2 * i, 3, {(m - x) / n, m / n, (x + 1.0f) / n}};
+  };
+  uint32_t width = image.width, height = image.height;
+  std::vector<Texel> above(size_t{width} * height);
+  for (size_t t = 0; t < above.size(); ++t) {
+    const uint8_t* p = &image.rgba[t * 4];
+    const float alpha = p[3] / 255.0f;
+    above[t] = {{colourOf(p[0]) * alpha, colourOf(p[1]) * alpha, colourOf(p[2]) * alpha, alpha}};
+  }
+  std::vector<uint8_t> bytes;
+  while (width > 1 || height > 1) {
+    const uint32_t w = std::max(1u, width / 2), h = std::max(1u, height / 2);
+    std::vector<Texel> below(size_t{w} * h);
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x) {
+        const Taps row = taps(height, y), column = taps(width, x);
+        Texel sum = {};
+        for (uint32_t j = 0; j < row.count; ++j) {
+          for (uint32_t i = 0; i < column.count; ++i) {
+            const float weight = row.w[j] * column.w[i];
+            const Texel& t = above[size_t{row.first + j} * width + column.first + i];
+            for (int c = 0; c < 4; ++c) sum.c[c] += weight * t.c[c];
+          }
+        }
+        below[size_t{y} * w + x] = sum;
+        for (int c = 0; c < 3; ++c) {
+          bytes.push_back(filtering == Filtering::kLinearLight ? LinearToSrgb(sum.c[c]) : toByte(sum.c[c]));
+        }
+        bytes.push_back(toByte(sum.c[3]));
+      }
+    }
+    above = std::move(below);
+    width = w;
+    height = h;
+  }
+  return bytes;
+}
+
+// Random texels, a third of them opaque, some fully transparent.
+Image RandomImage(uint32_t width, uint32_t height, uint32_t seed) {
+  std::mt19937 random(seed);
+  Image image{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
+  for (size_t t = 0; t < size_t{width} * height; ++t) {
+    for (int c = 0; c < 3; ++c) image.rgba[t * 4 + c] = static_cast<uint8_t>(random());
+    const uint32_t kind = random() % 3;
+    image.rgba[t * 4 + 3] = kind == 0 ? 255 : static_cast<uint8_t>(random());
+  }
+  return image;
+}
+
+// The first index where two chains differ, or their common size.
+size_t FirstDifference(const std::vector<uint8_t>& made, const std::vector<uint8_t>& expected) {
+  return static_cast<size_t>(std::mismatch(made.begin(), made.end(), expected.begin(), expected.end()).first -
+                             made.begin());
+}
+
+// Small sizes are made on one thread, those from 600 x 601 on (a level 1 of
+// 300 x 300 and of 515 x 257 texels) in bands, on one thread and on several;
+// odd sides on either axis, and chains of one, two and three levels.
+TEST(MipChain, IsThePlainSumOverTapsTexelForTexel) {
+  const std::pair<uint32_t, uint32_t> sizes[] = {{1, 9}, {7, 1}, {2, 2}, {4, 4}, {5, 8}, {6, 10}, {33, 17}, {2, 300}, {601, 2}, {258, 259}, {600, 601}, {1031, 515}};
+  for (const auto& [width, height] : sizes) {
+    for (const Filtering filtering : {Filtering::kLinearLight, Filtering::kStoredValues}) {
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
+                   (filtering == Filtering::kLinearLight ? " light" : " stored values"));
+      const Image image = RandomImage(width, height, width * 7919 + height);
+      const std::vector<uint8_t> expected = PlainChain(image, filtering);
+      for (const uint32_t threads : {1u, 3u, 8u}) {
+        const std::vector<uint8_t> made = BuildLowerMipLevels(image, filtering, threads).rgba;
+        ASSERT_EQ(made.size(), expected.size());
+        EXPECT_EQ(FirstDifference(made, expected), made.size()) << "the first byte that differs, " << threads << " threads";
+      }
+    }
+  }
+}
 
 // Black and white texels average to half their light, which sRGB encodes as
 // 188, not to the half-way stored value 128.

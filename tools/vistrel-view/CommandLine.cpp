@@ -204,7 +204,9 @@ and writes it to a file.
                       .tif or .tiff. JPEG is asked for at quality 95 of 100
                       (Wine 8's encoder ignores that and uses 75)
   --size WxH          target size in pixels, each 1 to 8192 (default 800x600;
-                      for a window, the initial client size)
+                      for a window, the initial client size); with --out,
+                      8192x8192 takes about 1 GB of memory, in the 32-bit
+                      viewer too
   --zoom Z            zoom factor from 0.01 to 100 (default 1: the image
                       fits; the wheel keeps to the same range)
   --drag X0,Y0,X1,Y1  with --out: move the cursor with the button down from

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <optional>
@@ -395,14 +397,8 @@ void SetFrameOptions(IPropertyBag2* properties, ImageFormat format, const std::w
   ThrowIfFailed(properties->Write(1, &option, &value), kExitWriteFailed, what + L": cannot set the JPEG quality");
 }
 
-void WriteFrame(IWICImagingFactory* factory, IStream* stream, ImageFormat format, const Image& image,
+void WriteFrame(IWICImagingFactory* factory, IStream* stream, ImageFormat format, const FrameRows& rows,
                 const std::wstring& what) {
-  std::vector<uint8_t> bgr(size_t{image.width} * image.height * 3);
-  for (size_t pixel = 0; pixel < size_t{image.width} * image.height; ++pixel) {
-    bgr[pixel * 3 + 0] = image.rgba[pixel * 4 + 2];
-    bgr[pixel * 3 + 1] = image.rgba[pixel * 4 + 1];
-    bgr[pixel * 3 + 2] = image.rgba[pixel * 4 + 0];
-  }
   ComPtr<IWICBitmapEncoder> encoder;
   ThrowIfFailed(factory->CreateEncoder(ContainerOf(format), nullptr, &encoder), kExitWriteFailed, what);
   ThrowIfFailed(encoder->Initialize(stream, WICBitmapEncoderNoCache), kExitWriteFailed, what);
@@ -411,26 +407,41 @@ void WriteFrame(IWICImagingFactory* factory, IStream* stream, ImageFormat format
   ThrowIfFailed(encoder->CreateNewFrame(&frame, &properties), kExitWriteFailed, what);
   SetFrameOptions(properties.Get(), format, what);
   ThrowIfFailed(frame->Initialize(properties.Get()), kExitWriteFailed, what);
-  ThrowIfFailed(frame->SetSize(image.width, image.height), kExitWriteFailed, what);
+  ThrowIfFailed(frame->SetSize(rows.width, rows.height), kExitWriteFailed, what);
   WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat24bppBGR;
   ThrowIfFailed(frame->SetPixelFormat(&pixelFormat), kExitWriteFailed, what);
   if (pixelFormat != GUID_WICPixelFormat24bppBGR) {
     throw Failure{kExitWriteFailed, what + L": the encoder does not take 24-bit BGR"};
   }
-  ThrowIfFailed(frame->WritePixels(image.height, image.width * 3, static_cast<UINT>(bgr.size()), bgr.data()),
-                kExitWriteFailed, what);
+  // One band at a time: read back, turned into BGR, handed to the encoder,
+  // which takes a frame's rows over several WritePixels calls.
+  const size_t bandPixels = size_t{rows.width} * rows.bandRows;
+  std::vector<uint8_t> rgba(bandPixels * 4);
+  std::vector<uint8_t> bgr(bandPixels * 3);
+  for (uint32_t first = 0; first < rows.height; first += rows.bandRows) {
+    const uint32_t count = std::min(rows.bandRows, rows.height - first);
+    rows.read(first, count, rgba.data());
+    for (size_t pixel = 0; pixel < size_t{rows.width} * count; ++pixel) {
+      bgr[pixel * 3 + 0] = rgba[pixel * 4 + 2];
+      bgr[pixel * 3 + 1] = rgba[pixel * 4 + 1];
+      bgr[pixel * 3 + 2] = rgba[pixel * 4 + 0];
+    }
+    ThrowIfFailed(frame->WritePixels(count, rows.width * 3, static_cast<UINT>(size_t{rows.width} * count * 3),
+                                     bgr.data()),
+                  kExitWriteFailed, what);
+  }
   ThrowIfFailed(frame->Commit(), kExitWriteFailed, what);
   ThrowIfFailed(encoder->Commit(), kExitWriteFailed, what);
 }
 
 }  // namespace
 
-void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& image) {
+void SaveImageFile(const std::wstring& path, ImageFormat format, const FrameRows& rows) {
   ComPtr<IWICImagingFactory> factory = CreateImagingFactory(kExitWriteFailed);
   const std::wstring what = L"cannot write " + path;
   OutputFile output(path);
   try {
-    WriteFrame(factory.Get(), output.stream(), format, image, what);
+    WriteFrame(factory.Get(), output.stream(), format, rows, what);
   } catch (const Failure&) {
     // The stream's own failure, a full disk say, is the cause to name.
     output.ThrowIfStreamFailed();
@@ -438,6 +449,14 @@ void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& im
   }
   output.ThrowIfStreamFailed();
   output.Replace();
+}
+
+void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& image) {
+  const size_t rowBytes = size_t{image.width} * 4;
+  const auto read = [&](uint32_t first, uint32_t count, uint8_t* rgba) {
+    std::memcpy(rgba, &image.rgba[first * rowBytes], count * rowBytes);
+  };
+  SaveImageFile(path, format, FrameRows{image.width, image.height, BandRows(image.width, image.height), read});
 }
 
 }  // namespace vistrel_view

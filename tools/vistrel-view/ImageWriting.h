@@ -4,6 +4,9 @@
 
 #include <objidl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,9 +73,31 @@ class OutputFile {
   bool replaced_ = false;
 };
 
-// Writes `image` in `format` with 24 bits a pixel: alpha is dropped, as a
+// A frame's pixels as the encoder takes them, a band of rows at a time, so
+// that no copy of the whole frame is made: read(first, count, rgba) puts rows
+// first to first + count - 1 (count at most bandRows), 8-bit RGBA, width x 4
+// bytes each and packed, at `rgba`. It may throw Failure.
+struct FrameRows {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t bandRows = 0;
+  std::function<void(uint32_t first, uint32_t count, uint8_t* rgba)> read;
+};
+
+// The rows of a band of a frame `width` pixels wide: about 4 MiB of RGBA, at
+// least one row, at most `height`.
+inline uint32_t BandRows(uint32_t width, uint32_t height) {
+  const uint32_t rows = (uint32_t{4} << 20) / (std::max(width, 1u) * 4);
+  return std::clamp(rows, 1u, std::max(height, 1u));
+}
+
+// Writes the frame in `format` with 24 bits a pixel: alpha is dropped, as a
 // window shows none. Writes safely (OutputFile): on failure a file that was
-// at `path` is kept as it was. Throws Failure(kExitWriteFailed).
+// at `path` is kept as it was. Throws Failure(kExitWriteFailed), or what
+// rows.read threw.
+void SaveImageFile(const std::wstring& path, ImageFormat format, const FrameRows& rows);
+
+// The same for an image in memory.
 void SaveImageFile(const std::wstring& path, ImageFormat format, const Image& image);
 
 }  // namespace vistrel_view

@@ -32,7 +32,10 @@ struct MipChain {
 // the colour premultiplied by alpha, so a transparent texel's colour weighs
 // nothing; with kLinearLight they are of light, encoded again as sRGB once.
 // `image` holds straight alpha, as decoded.
-MipChain BuildLowerMipLevels(const Image& image, Filtering filtering);
+// A large image's levels are made in bands of rows on up to `maxThreads`
+// threads (0: as many as the machine has processors, up to 8); the texels are
+// the same however many.
+MipChain BuildLowerMipLevels(const Image& image, Filtering filtering, uint32_t maxThreads = 0);
 
 // Premultiplies the colour of `image` by its alpha, in place and in the same
 // terms as BuildLowerMipLevels, which must have read it before.

@@ -1,6 +1,7 @@
 
 #include "Targets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -37,31 +38,51 @@ RenderTarget CreateOffscreenTarget(ID3D10Device* device, uint32_t width, uint32_
   return ViewAsRenderTarget(device, texture);
 }
 
-Image ReadBack(ID3D10Device* device, ID3D10Texture2D* texture) {
+FrameReadBack::FrameReadBack(ID3D10Device* device, ID3D10Texture2D* texture) : device_(device), texture_(texture) {
   D3D10_TEXTURE2D_DESC desc = {};
   texture->GetDesc(&desc);
+  width_ = desc.Width;
+  height_ = desc.Height;
+  bandRows_ = BandRows(width_, height_);
+  desc.Height = bandRows_;
   desc.Usage = D3D10_USAGE_STAGING;
   desc.BindFlags = 0;
   desc.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
   desc.MiscFlags = 0;
-  ComPtr<ID3D10Texture2D> staging;
-  ThrowIfFailed(device->CreateTexture2D(&desc, nullptr, &staging), kExitNoDevice,
+  ThrowIfFailed(device->CreateTexture2D(&desc, nullptr, &staging_), kExitNoDevice,
                 L"cannot create the staging texture");
-  device->CopyResource(staging.Get(), texture);
+}
 
-  Image image;
-  image.width = desc.Width;
-  image.height = desc.Height;
-  const size_t rowBytes = size_t{desc.Width} * 4;
-  image.rgba.resize(rowBytes * desc.Height);
+void FrameReadBack::Read(uint32_t first, uint32_t count, uint8_t* rgba) const {
+  const D3D10_BOX band = {0, first, 0, width_, first + count, 1};
+  device_->CopySubresourceRegion(staging_.Get(), 0, 0, 0, 0, texture_.Get(), 0, &band);
   D3D10_MAPPED_TEXTURE2D mapped = {};
-  ThrowIfFailed(staging->Map(0, D3D10_MAP_READ, 0, &mapped), kExitNoDevice, L"cannot read the frame back");
+  ThrowIfFailed(staging_->Map(0, D3D10_MAP_READ, 0, &mapped), kExitNoDevice, L"cannot read the frame back");
   // Rows of the mapped texture may be padded beyond width * 4 bytes.
+  const size_t rowBytes = size_t{width_} * 4;
   const auto* source = static_cast<const uint8_t*>(mapped.pData);
-  for (uint32_t row = 0; row < desc.Height; ++row) {
-    std::memcpy(&image.rgba[row * rowBytes], source + size_t{row} * mapped.RowPitch, rowBytes);
+  for (uint32_t row = 0; row < count; ++row) {
+    std::memcpy(rgba + row * rowBytes, source + size_t{row} * mapped.RowPitch, rowBytes);
   }
-  staging->Unmap(0);
+  staging_->Unmap(0);
+}
+
+FrameRows FrameReadBack::Rows() const {
+  return {width_, height_, bandRows_, [this](uint32_t first, uint32_t count, uint8_t* rgba) {
+            Read(first, count, rgba);
+          }};
+}
+
+Image ReadBack(ID3D10Device* device, ID3D10Texture2D* texture) {
+  const FrameReadBack frame(device, texture);
+  Image image;
+  image.width = frame.width();
+  image.height = frame.height();
+  const size_t rowBytes = size_t{image.width} * 4;
+  image.rgba.resize(rowBytes * image.height);
+  for (uint32_t first = 0; first < image.height; first += frame.bandRows()) {
+    frame.Read(first, std::min(frame.bandRows(), image.height - first), &image.rgba[first * rowBytes]);
+  }
   return image;
 }
 
@@ -144,7 +165,8 @@ void RenderToFile(IRenderingPipelinePlugin& plugin, const Scene& scene, const Op
   }
   SetLineOnceWritten(L"wrote " + options.outputPath + L" (" + std::to_wstring(options.width) + L"x" +
                     std::to_wstring(options.height) + L")\n");
-  SaveImageFile(options.outputPath, options.outputFormat, ReadBack(scene.device.Get(), target.texture.Get()));
+  const FrameReadBack frame(scene.device.Get(), target.texture.Get());
+  SaveImageFile(options.outputPath, options.outputFormat, frame.Rows());
   PrintLineOnceWritten();
 }
 

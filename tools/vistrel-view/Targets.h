@@ -12,6 +12,7 @@
 
 #include "CommandLine.h"
 #include "ImageReading.h"
+#include "ImageWriting.h"
 #include "RenderingPipelinePlugin.h"
 #include "Scene.h"
 
@@ -33,9 +34,36 @@ RenderTarget ViewAsRenderTarget(ID3D10Device* device, Microsoft::WRL::ComPtr<ID3
 // Throws Failure(kExitNoDevice).
 RenderTarget CreateOffscreenTarget(ID3D10Device* device, uint32_t width, uint32_t height, DXGI_FORMAT format);
 
-// Copies `texture` (R8G8B8A8, _SRGB or not) through a staging texture into
-// memory: the bytes as stored, which for _SRGB are the encoded values a
-// screen shows. Throws Failure(kExitNoDevice).
+// Reads `texture` (R8G8B8A8, _SRGB or not) back a band of rows at a time,
+// through a staging texture of one band: the bytes as stored, which for
+// _SRGB are the encoded values a screen shows. The frame is never in memory
+// whole. Throws Failure(kExitNoDevice).
+class FrameReadBack {
+ public:
+  FrameReadBack(ID3D10Device* device, ID3D10Texture2D* texture);
+
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  uint32_t bandRows() const { return bandRows_; }
+
+  // Rows first to first + count - 1, count at most bandRows(), packed at
+  // `rgba` (width() x 4 bytes each).
+  void Read(uint32_t first, uint32_t count, uint8_t* rgba) const;
+
+  // Read as the encoder takes it.
+  FrameRows Rows() const;
+
+ private:
+  Microsoft::WRL::ComPtr<ID3D10Device> device_;
+  Microsoft::WRL::ComPtr<ID3D10Texture2D> texture_;
+  Microsoft::WRL::ComPtr<ID3D10Texture2D> staging_;  // width x bandRows
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  uint32_t bandRows_ = 0;
+};
+
+// The whole of `texture` read back into memory, as FrameReadBack reads it.
+// Throws Failure(kExitNoDevice).
 Image ReadBack(ID3D10Device* device, ID3D10Texture2D* texture);
 
 // A window's DXGI swap chain and the render target of its back buffer.
