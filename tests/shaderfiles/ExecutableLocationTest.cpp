@@ -11,7 +11,7 @@
 
 #include "ChildProcess.h"
 #include "TempDirectory.h"
-#include "FileOperations.h"
+#include "TestFiles.h"
 #include "shaderfiles/ShaderFiles.h"
 
 namespace vistrel_test {
@@ -19,16 +19,16 @@ namespace {
 
 const std::wstring kProbe = L"shaderfile_probe.exe";
 
-std::wstring BuiltFile(const std::wstring& name) { return DirectoryOf(ThisExecutablePath()) + L"\\" + name; }
+std::wstring BuiltFile(const std::wstring& name) { return ExecutableDirectory() + L"\\" + name; }
 
 std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 TEST(BesideTheExecutable, InThisProcessIsTheTestProgramsFolder) {
   std::wstring executable, beside;
   ASSERT_TRUE(vistrel::GetExecutablePath(executable));
-  EXPECT_EQ(executable, ThisExecutablePath());
+  EXPECT_EQ(executable, ExecutablePath());
   ASSERT_TRUE(vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside));
-  EXPECT_EQ(beside, DirectoryOf(ThisExecutablePath()) + L"\\GeneralPixelShader.cso");
+  EXPECT_EQ(beside, ExecutableDirectory() + L"\\GeneralPixelShader.cso");
   // The build puts the compiled shader there, as the host's folder has it.
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(vistrel::ReadWholeFile(beside.c_str(), bytes));
@@ -48,8 +48,8 @@ struct PluginCase {
 class ShaderFilesOfThePlugin : public ::testing::TestWithParam<PluginCase> {};
 
 void WriteShaderFiles(const TempDirectory& directory, const std::string& where) {
-  WriteBytes(directory.File(L"GeneralVertexShader.cso"), Text("vertex shader beside the " + where));
-  WriteBytes(directory.File(L"GeneralPixelShader.cso"), Text("pixel shader beside the " + where));
+  WriteFileBytes(directory.File(L"GeneralVertexShader.cso"), Text("vertex shader beside the " + where));
+  WriteFileBytes(directory.File(L"GeneralPixelShader.cso"), Text("pixel shader beside the " + where));
 }
 
 TEST_P(ShaderFilesOfThePlugin, ComeFromTheExecutablesFolder) {

@@ -15,7 +15,7 @@
 
 #include "AllocationWatch.h"
 #include "TempDirectory.h"
-#include "FileOperations.h"
+#include "TestFiles.h"
 #include "shaderfiles/ShaderFiles.h"
 
 namespace vistrel_test {
@@ -141,7 +141,7 @@ TEST(AllocationWatch, SeesTheReadBuffer) {
   TempDirectory directory;
   const std::wstring path = directory.File(L"file.bin");
   const size_t size = (4u << 20) + 1;
-  WriteBytes(path, Bytes(size, 0x5A));
+  WriteFileBytes(path, Bytes(size, 0x5A));
   Bytes bytes;
   ResetLargestAllocation();
   ASSERT_TRUE(vistrel::ReadWholeFile(path.c_str(), bytes));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TempDirectory.h"
-#include "FileOperations.h"
+#include "TestFiles.h"
 #include "shaderfiles/ShaderFiles.h"
 
 namespace vistrel_test {
@@ -34,7 +34,7 @@ class ReadWholeFileContents : public ::testing::TestWithParam<ContentCase> {};
 TEST_P(ReadWholeFileContents, AreReadExactly) {
   TempDirectory directory;
   const std::wstring path = directory.File(L"file.bin");
-  WriteBytes(path, GetParam().contents);
+  WriteFileBytes(path, GetParam().contents);
   Bytes bytes = kMarker;
   EXPECT_TRUE(vistrel::ReadWholeFile(path.c_str(), bytes));
   EXPECT_EQ(bytes, GetParam().contents);
@@ -92,7 +92,7 @@ TEST_P(ReadWholeFileHeld, OnlyReadersThatShareReadingAllowIt) {
   TempDirectory directory;
   const std::wstring path = directory.File(L"file.bin");
   const Bytes contents = {'c', 's', 'o', 0, 1};
-  WriteBytes(path, contents);
+  WriteFileBytes(path, contents);
   Bytes bytes = kMarker;
   {
     const HANDLE holder = CreateFileW(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
