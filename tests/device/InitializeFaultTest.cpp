@@ -64,7 +64,7 @@ using FailureCase = std::tuple<FaultPoint, Failure, bool>;
 
 class CreationFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(CreationFailure, PassesTheResultOnKeepsWhatTheStepLeavesAndRecovers) {
+TEST_P(CreationFailure, PassesTheResultOnAndKeepsWhatTheStepLeaves) {
   const auto& [point, failure, afterSuccess] = GetParam();
   FaultBench bench(Library());
   const size_t object = bench.AddObject();

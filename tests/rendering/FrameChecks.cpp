@@ -50,29 +50,32 @@ ModelledSource UpsideDown(ModelledSource source) {
 }
 
 ::testing::AssertionResult MatchesModel(const Frame& frame, const ModelledSource& source) {
+  // The texels each pixel may show, one list per axis: candidate (i, j) is
+  // texel i of the column's list in row j of the row's list.
+  std::vector<AxisTexels> columns;
+  for (uint32_t x = 0; x < frame.size.width; ++x) columns.push_back(TexelsAt(source.placement.x, source.size.width, x));
+  const auto candidate = [&](int row, int column) {
+    return row == kBarTexel || column == kBarTexel ? kOpaqueBlack
+                                                   : source.texels[static_cast<size_t>(row) * source.size.width + column];
+  };
   size_t wrong = 0;
   std::ostringstream listed;
   for (uint32_t y = 0; y < frame.size.height; ++y) {
     const AxisTexels rows = TexelsAt(source.placement.y, source.size.height, y);
     for (uint32_t x = 0; x < frame.size.width; ++x) {
-      const AxisTexels columns = TexelsAt(source.placement.x, source.size.width, x);
       const Rgba pixel = frame.At(x, y);
       bool held = false;
-      std::string allowed;
       for (int j = 0; j < rows.count && !held; ++j) {
-        for (int i = 0; i < columns.count && !held; ++i) {
-          const int row = rows.texel[j], column = columns.texel[i];
-          const Rgba candidate = row == kBarTexel || column == kBarTexel
-                                     ? kOpaqueBlack
-                                     : source.texels[static_cast<size_t>(row) * source.size.width + column];
-          held = pixel == candidate;
-          allowed += (allowed.empty() ? "" : " or ") + Describe(candidate);
+        for (int i = 0; i < columns[x].count && !held; ++i) held = pixel == candidate(rows.texel[j], columns[x].texel[i]);
+      }
+      if (held || wrong++ >= kListedPixels) continue;
+      std::string allowed;
+      for (int j = 0; j < rows.count; ++j) {
+        for (int i = 0; i < columns[x].count; ++i) {
+          allowed += (allowed.empty() ? "" : " or ") + Describe(candidate(rows.texel[j], columns[x].texel[i]));
         }
       }
-      if (held) continue;
-      if (wrong++ < kListedPixels) {
-        listed << "\n  (" << x << ", " << y << "): expected " << allowed << ", got " << Describe(pixel);
-      }
+      listed << "\n  (" << x << ", " << y << "): expected " << allowed << ", got " << Describe(pixel);
     }
   }
   if (wrong == 0) return ::testing::AssertionSuccess();
