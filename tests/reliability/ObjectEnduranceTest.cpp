@@ -1,9 +1,11 @@
-// A million plug-in objects created, configured and destroyed one after
-// another: the process's memory and handle count must stay flat.
+// Plug-in objects created, configured and destroyed one after another: over a
+// few hundred cycles the DLL frees exactly what it allocates, and over a
+// million the process's memory and handle count stay flat.
 #include <gtest/gtest.h>
 
 #include <iostream>
 
+#include "AllocationCounter.h"
 #include "PluginLibrary.h"
 #include "ProcessUsageCheck.h"
 
@@ -16,6 +18,7 @@ constexpr unsigned kCycles = 1000000;
 // and more over kCycles), far above the allocator's own wobble.
 constexpr int64_t kMemoryTolerance = 2 << 20;
 constexpr int64_t kHandleTolerance = 4;
+constexpr unsigned kCountedCycles = 300;
 
 void Cycle(CreateConverterObjectFunction create, unsigned i) {
   IRenderingPipelinePlugin* plugin = nullptr;
@@ -25,6 +28,20 @@ void Cycle(CreateConverterObjectFunction create, unsigned i) {
   plugin->SetViewParams(2.0f, 0, static_cast<int32_t>(i % 50), 3, 1, 0.5f);
   plugin->SetViewParams(1.5f, 0, 7, static_cast<int32_t>(i % 30), 1, 0.25f);
   DestroyRenderingPipelinePlugin(plugin);
+}
+
+// Counted call by call, so that one block kept per cycle shows where the
+// memory figure above would need tens of thousands of cycles to move.
+TEST(Endurance, EachCycleFreesExactlyWhatItAllocates) {
+  const PluginLibrary library;
+  Cycle(library.factory(), 0);  // anything made once per process is made here
+  AllocationCounter counter(library.module());
+  ASSERT_TRUE(counter.Hooks("malloc") && counter.Hooks("free")) << "Vistrel.dll's allocations cannot be counted";
+  for (unsigned i = 0; i < kCountedCycles; ++i) Cycle(library.factory(), i);
+  std::cout << kCountedCycles << " cycles: " << counter.Allocations() << " allocations, " << counter.Frees()
+            << " frees\n";
+  EXPECT_GE(counter.Allocations(), static_cast<long>(kCountedCycles)) << "every object is allocated";
+  EXPECT_EQ(counter.Allocations(), counter.Frees());
 }
 
 TEST(Endurance, AMillionObjectsLeaveMemoryAndHandlesFlat) {

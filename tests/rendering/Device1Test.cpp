@@ -31,15 +31,12 @@ TEST_F(Device1Rendering, DrawsTheImageFittedAndZoomed) {
   plugin_->SetViewParams(1.0f, 0, 0, 0, 0, 0.0f);
   const Frame fitted = Render(*plugin_, source, target);
   const Placement placement = Fitted(sourceSize, targetSize, 1.0);
-  ExpectPlacement(fitted, placement);
-  ExpectBarsBlack(fitted, placement);
-  ExpectCornerCells(fitted, placement);
+  ExpectFrame(fitted, sourceSize, placement);
 
   plugin_->SetViewParams(2.0f, 0, 0, 0, 0, 0.0f);
   const Frame zoomed = Render(*plugin_, source, target);
   const Placement zoomedPlacement = Fitted(sourceSize, targetSize, 2.0);
-  ExpectPlacement(zoomed, zoomedPlacement);
-  ExpectBarsBlack(zoomed, zoomedPlacement);
+  ExpectFrame(zoomed, sourceSize, zoomedPlacement);
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ TEST_P(DragTable, ImageFollowsTheCursor) {
   const Placement centred = Fitted(drag.source, drag.target, drag.zoom);
   {
     SCOPED_TRACE("before the drag");
-    ExpectPlacement(before, centred);
+    ExpectFrame(before, drag.source, centred);
   }
 
   plugin_->SetViewParams(drag.zoom, 0, drag.x0 + drag.dx, drag.y0 + drag.dy, 1, 0.0f);
   const Frame after = Render(*plugin_, source, target);
   SCOPED_TRACE("after the drag");
-  ExpectPlacement(after, Moved(centred, drag.movedX, drag.movedY));
+  ExpectFrame(after, drag.source, Moved(centred, drag.movedX, drag.movedY));
 }
 
 // Each move stays within the room that zoom 2 leaves on both axes.
@@ -96,7 +96,7 @@ TEST_P(ClampTable, LongDragStopsWithTheEdgeOnTheTargetsEdge) {
   const Frame stopped = Render(*plugin_, source, target);
   {
     SCOPED_TRACE("after the long drag");
-    ExpectPlacement(stopped, Stopped(clamp));
+    ExpectFrame(stopped, clamp.source, Stopped(clamp));
   }
 
   // The pan itself was held, so a short drag back moves the image at once.
@@ -105,7 +105,7 @@ TEST_P(ClampTable, LongDragStopsWithTheEdgeOnTheTargetsEdge) {
   plugin_->SetViewParams(2.0f, 0, clamp.dx + backX, clamp.dy + backY, 1, 0.0f);
   const Frame back = Render(*plugin_, source, target);
   SCOPED_TRACE("after dragging 10 pixels back");
-  ExpectPlacement(back, Moved(Stopped(clamp), backX, backY));
+  ExpectFrame(back, clamp.source, Moved(Stopped(clamp), backX, backY));
 }
 
 const ClampCase kClampCases[] = {

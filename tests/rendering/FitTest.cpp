@@ -32,21 +32,21 @@ class FitTable : public RenderingTest, public ::testing::WithParamInterface<FitC
 
 TEST_P(FitTable, ZoomOneFitsOneAxisWithBlackBarsOnTheOther) {
   const Frame frame = RenderAtZoom(1.0f);
-  const Placement placement = Fitted(GetParam().source, GetParam().target, 1.0);
-  ExpectPlacement(frame, placement);
-  ExpectBarsBlack(frame, placement);
+  ExpectFrame(frame, GetParam().source, Fitted(GetParam().source, GetParam().target, 1.0));
 }
 
 TEST_P(FitTable, ImageIsUprightAndNotMirrored) {
   const Frame frame = RenderAtZoom(1.0f);
-  ExpectCornerCells(frame, Fitted(GetParam().source, GetParam().target, 1.0));
+  const ModelledSource upright = CellSource(GetParam().source, Fitted(GetParam().source, GetParam().target, 1.0));
+  EXPECT_TRUE(MatchesModel(frame, upright));
+  // The pattern tells the turned images apart at every size in the table.
+  EXPECT_FALSE(MatchesModel(frame, Mirrored(upright))) << "the frame also matches the mirrored image";
+  EXPECT_FALSE(MatchesModel(frame, UpsideDown(upright))) << "the frame also matches the upside-down image";
 }
 
 TEST_P(FitTable, ZoomTwoShowsTheCentreHalfAlongTheFilledAxis) {
   const Frame frame = RenderAtZoom(2.0f);
-  const Placement placement = Fitted(GetParam().source, GetParam().target, 2.0);
-  ExpectPlacement(frame, placement);
-  ExpectBarsBlack(frame, placement);
+  ExpectFrame(frame, GetParam().source, Fitted(GetParam().source, GetParam().target, 2.0));
 }
 
 // Sources are 2:1, 1:2 and 1:1; targets wider, taller, equal in aspect,

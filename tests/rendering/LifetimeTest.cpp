@@ -19,9 +19,7 @@ TEST_F(RenderingTest, SecondInitializeKeepsTheFrameRight) {
 
   ASSERT_EQ(plugin_->Initialize(device_.Get()), S_OK);
   const Frame second = Render(*plugin_, source, target);
-  const Placement placement = Fitted(kSource, kTarget, 1.0);
-  ExpectPlacement(second, placement);
-  ExpectBarsBlack(second, placement);
+  ExpectFrame(second, kSource, Fitted(kSource, kTarget, 1.0));
   EXPECT_EQ(CountDifferences(first, second), 0u);
 }
 
@@ -41,8 +39,7 @@ TEST_F(RenderingTest, EachFrameClearsWhatTheFrameBeforeDrew) {
 
   plugin_->SetViewParams(1.0f, 0, 0, 0, 0, 0.0f);
   const Frame second = Render(*plugin_, source, target);
-  ExpectPlacement(second, fitted);
-  ExpectBarsBlack(second, fitted);
+  ExpectFrame(second, kSource, fitted);
 }
 
 // The object is destroyed with its memory filled once freed, as a debugging

@@ -16,7 +16,7 @@ TEST_F(RenderingTest, ShaderParameterLeavesThePixelsAlone) {
   plugin_->SetImageSize(kSource.width, kSource.height);
   plugin_->SetViewParams(1.0f, 0, 0, 0, 0, 0.0f);
   const Frame reference = Render(*plugin_, source, target);
-  ExpectPlacement(reference, Fitted(kSource, kTarget, 1.0));
+  ExpectFrame(reference, kSource, Fitted(kSource, kTarget, 1.0));
 
   for (const float parameter : {1.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
     SCOPED_TRACE(::testing::Message() << "shader parameter " << parameter);

@@ -11,7 +11,7 @@
 
 #include "ChildProcess.h"
 #include "TempDirectory.h"
-#include "FileOperations.h"
+#include "TestFiles.h"
 #include "LibraryTypes.h"
 
 namespace vistrel_test {
@@ -19,16 +19,16 @@ namespace {
 
 const std::wstring kProbe = L"shaderfile_probe.exe";
 
-std::wstring BuiltFile(const std::wstring& name) { return DirectoryOf(ThisExecutablePath()) + L"\\" + name; }
+std::wstring BuiltFile(const std::wstring& name) { return ExecutableDirectory() + L"\\" + name; }
 
 std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 TEST(BesideTheExecutable, InThisProcessIsTheTestProgramsFolder) {
   vistrel::WideString executable, beside;
   ASSERT_EQ(vistrel::GetExecutablePath(executable), vistrel::Outcome::kDone);
-  EXPECT_EQ(StringOf(executable), ThisExecutablePath());
+  EXPECT_EQ(StringOf(executable), ExecutablePath());
   ASSERT_EQ(vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside), vistrel::Outcome::kDone);
-  EXPECT_EQ(StringOf(beside), DirectoryOf(ThisExecutablePath()) + L"\\GeneralPixelShader.cso");
+  EXPECT_EQ(StringOf(beside), ExecutableDirectory() + L"\\GeneralPixelShader.cso");
   // The build puts the compiled shader there, as the host's folder has it.
   vistrel::ByteBuffer bytes;
   ASSERT_EQ(vistrel::ReadWholeFile(beside.c_str(), bytes), vistrel::Outcome::kDone);
@@ -48,8 +48,8 @@ struct PluginCase {
 class ShaderFilesOfThePlugin : public ::testing::TestWithParam<PluginCase> {};
 
 void WriteShaderFiles(const TempDirectory& directory, const std::string& where) {
-  WriteBytes(directory.File(L"GeneralVertexShader.cso"), Text("vertex shader beside the " + where));
-  WriteBytes(directory.File(L"GeneralPixelShader.cso"), Text("pixel shader beside the " + where));
+  WriteFileBytes(directory.File(L"GeneralVertexShader.cso"), Text("vertex shader beside the " + where));
+  WriteFileBytes(directory.File(L"GeneralPixelShader.cso"), Text("pixel shader beside the " + where));
 }
 
 TEST_P(ShaderFilesOfThePlugin, ComeFromTheExecutablesFolder) {

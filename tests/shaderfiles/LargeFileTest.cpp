@@ -13,7 +13,7 @@
 
 #include "AllocationWatch.h"
 #include "TempDirectory.h"
-#include "FileOperations.h"
+#include "TestFiles.h"
 #include "LibraryTypes.h"
 
 namespace vistrel_test {
@@ -129,7 +129,7 @@ TEST(AllocationWatch, SeesTheReadBuffer) {
   TempDirectory directory;
   const std::wstring path = directory.File(L"file.bin");
   const size_t size = (4u << 20) + 1;
-  WriteBytes(path, Bytes(size, 0x5A));
+  WriteFileBytes(path, Bytes(size, 0x5A));
   vistrel::ByteBuffer bytes;
   ResetLargestAllocation();
   ASSERT_EQ(vistrel::ReadWholeFile(path.c_str(), bytes), vistrel::Outcome::kDone);

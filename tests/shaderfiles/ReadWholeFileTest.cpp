@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TempDirectory.h"
-#include "FileOperations.h"
+#include "TestFiles.h"
 #include "LibraryTypes.h"
 
 namespace vistrel_test {
@@ -34,7 +34,7 @@ class ReadWholeFileContents : public ::testing::TestWithParam<ContentCase> {};
 TEST_P(ReadWholeFileContents, AreReadExactly) {
   TempDirectory directory;
   const std::wstring path = directory.File(L"file.bin");
-  WriteBytes(path, GetParam().contents);
+  WriteFileBytes(path, GetParam().contents);
   vistrel::ByteBuffer bytes = BufferOf(kMarker);
   EXPECT_EQ(vistrel::ReadWholeFile(path.c_str(), bytes), vistrel::Outcome::kDone);
   EXPECT_EQ(VectorOf(bytes), GetParam().contents);
@@ -92,7 +92,7 @@ TEST_P(ReadWholeFileHeld, OnlyReadersThatShareReadingAllowIt) {
   TempDirectory directory;
   const std::wstring path = directory.File(L"file.bin");
   const Bytes contents = {'c', 's', 'o', 0, 1};
-  WriteBytes(path, contents);
+  WriteFileBytes(path, contents);
   vistrel::ByteBuffer bytes = BufferOf(kMarker);
   {
     const HANDLE holder = CreateFileW(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);

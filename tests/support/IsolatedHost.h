@@ -30,10 +30,11 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "TempDirectory.h"
 #include "TestFiles.h"
 
 namespace vistrel_test {
@@ -64,26 +65,21 @@ struct ChildRun {
 
 class IsolatedHost {
  public:
-  IsolatedHost() : directory_(MakeUniqueDirectory()) {
-    try {
-      executable_ = JoinPath(directory_, FileNameOf(ExecutablePath()));
-      Copy(ExecutablePath(), executable_);
-      CopyFromTestDirectory(L"Vistrel.dll");
-    } catch (...) {
-      RemoveTree(directory_);
-      throw;
-    }
+  IsolatedHost()
+      : directory_(nullptr, kHostDirectoryPrefix),
+        executable_(JoinPath(directory_.path(), FileNameOf(ExecutablePath()))) {
+    CopyFileTo(ExecutablePath(), executable_);
+    CopyFromTestDirectory(L"Vistrel.dll");
   }
   IsolatedHost(const IsolatedHost&) = delete;
   IsolatedHost& operator=(const IsolatedHost&) = delete;
-  ~IsolatedHost() { RemoveTree(directory_); }
 
-  const std::wstring& Directory() const { return directory_; }
-  std::wstring PathOf(const std::wstring& name) const { return JoinPath(directory_, name); }
+  const std::wstring& Directory() const { return directory_.path(); }
+  std::wstring PathOf(const std::wstring& name) const { return directory_.File(name); }
 
   // Copies the file of that name from beside the running program.
   void CopyFromTestDirectory(const std::wstring& name) const {
-    Copy(JoinPath(ExecutableDirectory(), name), PathOf(name));
+    CopyFileTo(JoinPath(ExecutableDirectory(), name), PathOf(name));
   }
   void WriteFile(const std::wstring& name, const std::vector<uint8_t>& bytes) const {
     WriteFileBytes(PathOf(name), bytes);
@@ -100,32 +96,28 @@ class IsolatedHost {
       ScopedHandle output(CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       &inheritable, CREATE_ALWAYS, 0, nullptr));
       if (!output.valid()) throw Win32Error("CreateFileW", outputPath);
-
-      STARTUPINFOW startup = {};
-      startup.cb = sizeof startup;
-      startup.dwFlags = STARTF_USESTDHANDLES;
-      startup.hStdOutput = output.get();
-      startup.hStdError = output.get();
-      std::wstring commandLine = L"\"" + executable_ + L"\" --gtest_also_run_disabled_tests --gtest_color=no " +
-                                 L"--gtest_filter=" + Widen(childTest);
-      PROCESS_INFORMATION process = {};
+      ProcessOptions options;
+      options.directory = Directory();
+      options.output = output.get();
+      options.timeoutSeconds = timeoutSeconds;
       // The child inherits the environment, so the scenario is set for the
       // duration of the call only.
       SetEnvironmentVariableW(kScenarioVariable, Widen(scenario).c_str());
-      const BOOL started = CreateProcessW(executable_.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
-                                          nullptr, directory_.c_str(), &startup, &process);
+      ProcessEnd end;
+      try {
+        end = StartAndWait(executable_,
+                           {L"--gtest_also_run_disabled_tests", L"--gtest_color=no", L"--gtest_filter=" + Widen(childTest)},
+                           options);
+      } catch (...) {
+        SetEnvironmentVariableW(kScenarioVariable, nullptr);
+        throw;
+      }
       SetEnvironmentVariableW(kScenarioVariable, nullptr);
-      if (!started) throw Win32Error("CreateProcessW", executable_);
-      ScopedHandle processHandle(process.hProcess);
-      ScopedHandle threadHandle(process.hThread);
-
-      if (WaitForSingleObject(process.hProcess, timeoutSeconds * 1000) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
+      run.exitCode = end.exitCode;
+      if (end.stopped) {
         run.output = "[isolated host] the child did not finish in " + std::to_string(timeoutSeconds) +
                      " s and was stopped\n";
       }
-      GetExitCodeProcess(process.hProcess, &run.exitCode);
     }
     const std::vector<uint8_t> written = ReadFileBytes(outputPath);
     run.output.insert(0, std::string(written.begin(), written.end()));
@@ -133,27 +125,7 @@ class IsolatedHost {
   }
 
  private:
-  static void Copy(const std::wstring& from, const std::wstring& to) {
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) throw Win32Error("CopyFileW", from);
-  }
-
-  // A new directory in the temporary folder, named by process and count so
-  // that concurrent test programs never share one.
-  static std::wstring MakeUniqueDirectory() {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) throw Win32Error("GetTempPathW", L"");
-    const std::wstring base =
-        std::wstring(temp, length) + kHostDirectoryPrefix + std::to_wstring(GetCurrentProcessId());
-    static unsigned count = 0;
-    for (;;) {
-      const std::wstring directory = base + L"-" + std::to_wstring(++count);
-      if (CreateDirectoryW(directory.c_str(), nullptr)) return directory;
-      if (GetLastError() != ERROR_ALREADY_EXISTS) throw Win32Error("CreateDirectoryW", directory);
-    }
-  }
-
-  std::wstring directory_;
+  TempDirectory directory_;  // removed, with everything in it, when the host goes
   std::wstring executable_;
 };
 

@@ -120,6 +120,13 @@ std::vector<std::string> RecordingDevice::Outstanding() const {
   return names;
 }
 
+std::vector<std::pair<std::string, LONG>> RecordingDevice::OutstandingCounts() const {
+  std::vector<std::pair<std::string, LONG>> counts;
+  for (const auto& object : created_)
+    if (object->RefCount() != 0) counts.emplace_back(object->Name(), object->RefCount());
+  return counts;
+}
+
 void RecordingDevice::Record(const std::string& method, const std::string& args,
                              const std::string& result) {
   calls_.push_back(method + "(" + args + ")" + (result.empty() ? "" : " -> " + result));

@@ -202,6 +202,8 @@ class RecordingDevice final : public ID3D10Device {
   bool AllReleased() const;
   // The names of the created objects whose count is not zero.
   std::vector<std::string> Outstanding() const;
+  // The same names with their counts.
+  std::vector<std::pair<std::string, LONG>> OutstandingCounts() const;
   // Reference-counting faults, e.g. "Buffer#1: Release() with reference count 0".
   const std::vector<std::string>& Errors() const { return errors_; }
 

@@ -9,21 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "BadShaderFiles.h"
 #include "IsolatedHost.h"
 #include "PluginLibrary.h"
-#include "Random.h"
 #include "RealDevice.h"
 
 namespace vistrel_test {
 namespace {
 
-constexpr const wchar_t* kVertexShaderFile = L"GeneralVertexShader.cso";
-constexpr const wchar_t* kPixelShaderFile = L"GeneralPixelShader.cso";
-constexpr const wchar_t* kMismatchedFile = L"MismatchedInputsVertexShader.cso";
 constexpr const wchar_t* kGoodPrefix = L"good-";
 constexpr uint32_t kGrey = 0xFF808080u;
-
-enum class Content { kGood, kEmpty, kRandom, kFirstHalf, kOtherStage, kMismatchedInputs };
 
 struct DamageCase {
   const char* name;
@@ -44,36 +39,15 @@ const DamageCase kCases[] = {
     {"VertexShaderInputsDoNotMatchTheLayout", Content::kMismatchedInputs, Content::kGood},
 };
 
-std::vector<uint8_t> TestFile(const wchar_t* name) { return ReadFileBytes(JoinPath(ExecutableDirectory(), name)); }
-
-// The file's bytes for `content`; `own` is the good file, `other` the other
-// stage's.
-std::vector<uint8_t> Damaged(Content content, const std::vector<uint8_t>& own, const std::vector<uint8_t>& other) {
-  switch (content) {
-    case Content::kGood: return own;
-    case Content::kEmpty: return {};
-    case Content::kFirstHalf: return std::vector<uint8_t>(own.begin(), own.begin() + own.size() / 2);
-    case Content::kOtherStage: return other;
-    case Content::kMismatchedInputs: return TestFile(kMismatchedFile);
-    case Content::kRandom: {
-      Random random(0xDA3A6EDull + own.size());
-      std::vector<uint8_t> bytes(own.size());
-      for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random.Next32());
-      return bytes;
-    }
-  }
-  return {};
-}
-
 class DamagedShaderFiles : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedShaderFiles, FailInitializeAndRecoverOnceReplaced) {
   const DamageCase& c = GetParam();
-  const std::vector<uint8_t> vertexShader = TestFile(kVertexShaderFile);
-  const std::vector<uint8_t> pixelShader = TestFile(kPixelShaderFile);
+  const std::vector<uint8_t> vertexShader = BuiltFile(kVertexShaderFile);
+  const std::vector<uint8_t> pixelShader = BuiltFile(kPixelShaderFile);
   IsolatedHost host;
-  host.WriteFile(kVertexShaderFile, Damaged(c.vertexShader, vertexShader, pixelShader));
-  host.WriteFile(kPixelShaderFile, Damaged(c.pixelShader, pixelShader, vertexShader));
+  ASSERT_TRUE(PutShaderFile(host.PathOf(kVertexShaderFile), c.vertexShader, vertexShader, pixelShader));
+  ASSERT_TRUE(PutShaderFile(host.PathOf(kPixelShaderFile), c.pixelShader, pixelShader, vertexShader));
   host.WriteFile(std::wstring(kGoodPrefix) + kVertexShaderFile, vertexShader);
   host.WriteFile(std::wstring(kGoodPrefix) + kPixelShaderFile, pixelShader);
 
@@ -112,7 +86,7 @@ TEST(DamagedShaderFilesChild, DISABLED_FailThenRecover) {
 
     for (const wchar_t* name : {kVertexShaderFile, kPixelShaderFile}) {
       const std::wstring good = JoinPath(ExecutableDirectory(), std::wstring(kGoodPrefix) + name);
-      ASSERT_TRUE(CopyFileW(good.c_str(), JoinPath(ExecutableDirectory(), name).c_str(), FALSE));
+      CopyFileTo(good, JoinPath(ExecutableDirectory(), name));
     }
     ASSERT_EQ(plugin->Initialize(real.device.Get()), S_OK) << "Initialize with the good files";
     ASSERT_EQ(real.Render(*plugin), S_OK);

@@ -10,11 +10,11 @@ namespace vistrel_test {
 
 class TempDirectory {
  public:
-  TempDirectory();  // throws std::runtime_error when no directory can be made
-  // Under the folder (with a trailing separator or without) that the
-  // environment variable `folderVariable` names, or under the temporary
-  // folder when it is unset or empty.
-  explicit TempDirectory(const wchar_t* folderVariable);
+  // Named `prefix`, the process id and a count; throws std::runtime_error
+  // when no directory can be made. Under the folder (with a trailing
+  // separator or without) that the environment variable `folderVariable`
+  // names, or under the temporary folder when it is null, unset or empty.
+  explicit TempDirectory(const wchar_t* folderVariable = nullptr, const wchar_t* prefix = L"vistrel-test-");
   ~TempDirectory();
   TempDirectory(const TempDirectory&) = delete;
   TempDirectory& operator=(const TempDirectory&) = delete;

@@ -1,7 +1,6 @@
 #include "FaultBench.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <set>
 
@@ -20,7 +19,7 @@ std::string LastCreatedSince(const std::vector<Creation>& creations, size_t firs
   return creations.size() > first ? creations.back().created : "";
 }
 
-std::string Join(const std::set<std::string>& names) {
+std::string JoinSet(const std::set<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return "{" + text + "}";
@@ -28,21 +27,12 @@ std::string Join(const std::set<std::string>& names) {
 
 }  // namespace
 
-std::array<const std::string*, 6> Holdings::All() const {
-  return {&vertexBuffer, &indexBuffer, &constantBuffer, &inputLayout, &vertexShader, &pixelShader};
-}
-
-bool Holdings::Complete() const {
-  const auto names = All();
-  return std::none_of(names.begin(), names.end(), [](const std::string* name) { return name->empty(); });
-}
-
 size_t FaultBench::AddObject() {
   objects_.push_back({library_.Create(), {}});
   return objects_.size() - 1;
 }
 
-bool FaultBench::NewBuffers(size_t firstCreation, Holdings& held) const {
+bool FaultBench::NewBuffers(size_t firstCreation, DrawObjects& held) const {
   const std::vector<BufferCreation>& creations = device_.BufferCreations();
   if (creations.size() != firstCreation + 3) return false;
   for (size_t i = firstCreation; i < creations.size(); ++i) {
@@ -71,56 +61,37 @@ bool FaultBench::NewBuffers(size_t firstCreation, Holdings& held) const {
   if (!device_.UnfiredFaults().empty())
     return ::testing::AssertionFailure() << "Initialize did not make the call " << device_.UnfiredFaults().front();
 
-  // A failure in the buffers leaves everything as it was; a later one leaves
-  // the new buffers and nothing else.
-  const bool inBuffers = fault && std::strcmp(fault->method, "CreateBuffer") == 0;
-  if (!inBuffers) {
-    Holdings held;
-    if (!NewBuffers(buffers, held))
-      return ::testing::AssertionFailure() << "Initialize did not create one vertex, index and constant buffer";
-    if (!fault) {
-      held.inputLayout = LastCreatedSince(device_.InputLayoutCreations(), layouts);
-      held.vertexShader = LastCreatedSince(device_.VertexShaderCreations(), vertexShaders);
-      held.pixelShader = LastCreatedSince(device_.PixelShaderCreations(), pixelShaders);
-    }
-    object.held = held;
+  DrawObjects made;
+  const bool inBuffers = fault && fault->InBuffers();
+  if (!inBuffers && !NewBuffers(buffers, made))
+    return ::testing::AssertionFailure() << "Initialize did not create one vertex, index and constant buffer";
+  if (fault) {
+    object.held = HeldAfterFailure(object.held, made, inBuffers);
+  } else {
+    made.inputLayout = LastCreatedSince(device_.InputLayoutCreations(), layouts);
+    made.vertexShader = LastCreatedSince(device_.VertexShaderCreations(), vertexShaders);
+    made.pixelShader = LastCreatedSince(device_.PixelShaderCreations(), pixelShaders);
+    object.held = made;
   }
   return LiveObjectsAreHeld();
 }
 
 ::testing::AssertionResult FaultBench::Render(size_t index) {
   Object& object = objects_.at(index);
-  FakeTexture2D target("target", 64, 48);
-  FakeShaderResourceView source("source");
-  FakeSamplerState sampler("sampler");
-  FakeRenderTargetView targetView("targetView");
+  constexpr UINT kWidth = 64, kHeight = 48;
+  Borrowed borrowed(device_, kWidth, kHeight);
   const size_t frameStart = device_.Calls().size();
-  const unsigned draws = device_.CallCount("DrawIndexed");
-  const HRESULT result = object.plugin->Render(&device_, &target, &source, &sampler, &targetView, 0, 0, 0, 0);
-
-  const Holdings& held = object.held;
-  if (!held.Complete()) {
-    if (result != E_FAIL)
-      return ::testing::AssertionFailure() << "Render returned " << Hex(result) << ", expected E_FAIL";
-    if (device_.CallCount("DrawIndexed") != draws) return ::testing::AssertionFailure() << "a refused Render drew";
-    return ::testing::AssertionSuccess();
-  }
-  if (result != S_OK) return ::testing::AssertionFailure() << "Render returned " << Hex(result) << ", expected S_OK";
-  const std::string bindings[] = {
-      "IASetInputLayout(" + held.inputLayout + ")",
-      "IASetVertexBuffers(0, 1, [" + held.vertexBuffer + "],",
-      "IASetIndexBuffer(" + held.indexBuffer + ",",
-      "VSSetShader(" + held.vertexShader + ")",
-      "VSSetConstantBuffers(0, 1, [" + held.constantBuffer + "])",
-      "PSSetShader(" + held.pixelShader + ")",
-  };
-  const std::vector<std::string> frame = device_.CallsSince(frameStart);
-  for (const std::string& binding : bindings) {
-    const bool found = std::any_of(frame.begin(), frame.end(), [&](const std::string& line) {
-      return line.compare(0, binding.size(), binding) == 0;
-    });
-    if (!found) return ::testing::AssertionFailure() << "the frame does not bind the held object: " << binding;
-  }
+  const HRESULT result = object.plugin->Render(&device_, &borrowed.target, &borrowed.source, &borrowed.sampler,
+                                               &borrowed.targetView, 0, 0, 0, 0);
+  const std::vector<std::string> calls = device_.CallsSince(frameStart);
+  const bool complete = object.held.Complete();
+  const HRESULT expected = complete ? S_OK : E_FAIL;
+  if (result != expected)
+    return ::testing::AssertionFailure() << "Render returned " << Hex(result) << ", expected " << Hex(expected);
+  const std::vector<std::string> expectedCalls =
+      complete ? FrameCalls(object.held, kWidth, kHeight) : RefusedFrameCalls();
+  if (calls != expectedCalls)
+    return ::testing::AssertionFailure() << "the frame's calls: " << Join(calls) << "\nexpected: " << Join(expectedCalls);
   return ::testing::AssertionSuccess();
 }
 
@@ -143,18 +114,20 @@ bool FaultBench::NewBuffers(size_t firstCreation, Holdings& held) const {
   if (!device_.Errors().empty()) return ::testing::AssertionFailure() << device_.Errors().front();
   std::set<std::string> expected;
   for (const Object& object : objects_) {
-    for (const std::string* name : object.held.All()) {
-      if (!name->empty()) expected.insert(*name);
-    }
+    for (const std::string& name : object.held.Held()) expected.insert(name);
   }
-  const std::vector<std::string> outstanding = device_.Outstanding();
-  const std::set<std::string> live(outstanding.begin(), outstanding.end());
+  std::set<std::string> live;
+  for (const auto& [name, count] : device_.OutstandingCounts()) {
+    live.insert(name);
+    if (count != 1 && expected.count(name))
+      return ::testing::AssertionFailure() << name << " is counted " << count << " times, not once";
+  }
   if (live == expected) return ::testing::AssertionSuccess();
   std::set<std::string> unheld, dead;
   std::set_difference(live.begin(), live.end(), expected.begin(), expected.end(), std::inserter(unheld, unheld.end()));
   std::set_difference(expected.begin(), expected.end(), live.begin(), live.end(), std::inserter(dead, dead.end()));
-  return ::testing::AssertionFailure() << "alive but held by no object: " << Join(unheld)
-                                       << "; held but released: " << Join(dead);
+  return ::testing::AssertionFailure() << "alive but held by no object: " << JoinSet(unheld)
+                                       << "; held but released: " << JoinSet(dead);
 }
 
 }  // namespace vistrel_test

@@ -15,7 +15,7 @@
 namespace vistrel_test {
 
 // The six device objects a plug-in object draws with, by their names in the
-// call log.
+// call log; an empty name for one it does not hold.
 struct DrawObjects {
   std::string vertexBuffer, indexBuffer, constantBuffer, inputLayout, vertexShader, pixelShader;
 
@@ -24,7 +24,45 @@ struct DrawObjects {
   std::vector<std::string> All() const {
     return {vertexBuffer, indexBuffer, constantBuffer, inputLayout, vertexShader, pixelShader};
   }
+  // The names of those held, in creation order.
+  std::vector<std::string> Held() const {
+    std::vector<std::string> held;
+    for (const std::string& name : All()) {
+      if (!name.empty()) held.push_back(name);
+    }
+    return held;
+  }
+  // All six held: the object can draw.
+  bool Complete() const { return Held().size() == 6; }
 };
+
+// One creation call of an Initialize: the nth call of `method` it makes.
+struct FaultPoint {
+  const char* name;
+  const char* method;
+  unsigned nth;
+
+  bool InBuffers() const { return std::string(method) == "CreateBuffer"; }
+};
+
+// Failure messages name the point instead of dumping its bytes.
+inline void PrintTo(const FaultPoint& point, std::ostream* os) { *os << point.name; }
+
+// Every creation call an Initialize makes when nothing fails, in order.
+constexpr FaultPoint kFaultPoints[] = {
+    {"VertexBuffer", "CreateBuffer", 1},      {"IndexBuffer", "CreateBuffer", 2},
+    {"ConstantBuffer", "CreateBuffer", 3},    {"InputLayout", "CreateInputLayout", 1},
+    {"VertexShader", "CreateVertexShader", 1}, {"PixelShader", "CreatePixelShader", 1},
+};
+
+// What an object holds after an Initialize that failed, given what it held
+// `before` and what the failing call made: a failure in the buffers leaves
+// everything as it was; a later one leaves this call's buffers and nothing
+// else, so the object cannot draw until an Initialize succeeds.
+inline DrawObjects HeldAfterFailure(const DrawObjects& before, const DrawObjects& made, bool failedInBuffers) {
+  if (failedInBuffers) return before;
+  return {made.vertexBuffer, made.indexBuffer, made.constantBuffer, "", "", ""};
+}
 
 // What the nth Initialize on a fresh RecordingDevice creates, when every
 // creation call before it succeeded.

@@ -53,12 +53,17 @@ UNICODE_STRING Counted(std::wstring& text) {
   return counted;
 }
 
-HANDLE StartShortPath(const std::wstring& executable, std::wstring commandLine) {
+HANDLE StartShortPath(const std::wstring& executable, std::wstring commandLine, const ProcessOptions& options) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
+  if (options.output) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = options.output;
+    startup.hStdError = options.output;
+  }
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(executable.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started))
+  if (!CreateProcessW(executable.c_str(), &commandLine[0], nullptr, nullptr, options.output ? TRUE : FALSE, 0,
+                      nullptr, options.directory.empty() ? nullptr : options.directory.c_str(), &startup, &started))
     throw std::runtime_error("CreateProcessW failed with error " + std::to_string(GetLastError()));
   CloseHandle(started.hThread);
   return started.hProcess;
@@ -90,19 +95,31 @@ HANDLE StartLongPath(std::wstring executable, std::wstring commandLine) {
 
 }  // namespace
 
-unsigned long RunProcess(const std::wstring& executable, const std::vector<std::wstring>& arguments) {
+ProcessEnd StartAndWait(const std::wstring& executable, const std::vector<std::wstring>& arguments,
+                        const ProcessOptions& options) {
   std::wstring commandLine = L"\"" + executable + L"\"";
   for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
 
-  const HANDLE process = executable.size() < MAX_PATH ? StartShortPath(executable, commandLine)
+  const bool defaults = options.directory.empty() && !options.output;
+  if (executable.size() >= MAX_PATH && !defaults)
+    throw std::logic_error("a program beyond MAX_PATH characters starts with the default options only");
+  const HANDLE process = executable.size() < MAX_PATH ? StartShortPath(executable, commandLine, options)
                                                       : StartLongPath(executable, commandLine);
-  const DWORD waited = WaitForSingleObject(process, 60000);
-  DWORD exitCode = 0;
-  const bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process, &exitCode);
-  if (!ended) TerminateProcess(process, 1);
+  ProcessEnd end;
+  if (WaitForSingleObject(process, options.timeoutSeconds * 1000) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    end.stopped = true;
+  }
+  if (!GetExitCodeProcess(process, &end.exitCode)) end.stopped = true;
   CloseHandle(process);
-  if (!ended) throw std::runtime_error("the child process did not end within a minute");
-  return exitCode;
+  return end;
+}
+
+unsigned long RunProcess(const std::wstring& executable, const std::vector<std::wstring>& arguments) {
+  const ProcessEnd end = StartAndWait(executable, arguments, ProcessOptions{});
+  if (end.stopped) throw std::runtime_error("the child process did not end within a minute");
+  return end.exitCode;
 }
 
 }  // namespace vistrel_test
