@@ -3,12 +3,17 @@
 one row each: the checks that the row's fault breaks must fail, or be
 reported "unsupported" where the device was made to lack what they need, and
 every other check must pass (check-report.py), with the exit code --help
-gives. A row's plug-in is the installed one beside a faulty pixel shader, or
-FaultyVistrel.dll, which wraps it and adds the fault that VISTREL_FAULT names
-(faults/FaultyPlugin.cpp). Each row runs --quick, which runs every check
-with fewer frames in the long ones; what each row adds per frame still
-shows in those frames (faults/FaultyPlugin.cpp). The self-test's own output
-is shown only for a row that went wrong.
+gives. A row's plug-in is the installed one beside a faulty pixel shader
+(faults/*PixelShader.hlsl), or FaultyVistrel.dll, which wraps it and adds
+the fault that VISTREL_FAULT names (faults/FaultyPlugin.cpp).
+
+Each row runs with --quick: it runs every check, with fewer frames in the
+memory, allocation and thread checks (some hundred still), which each
+per-frame fault here shows in. A whole run would take half a minute a row.
+The rows run one after another: each run already keeps about two cores busy
+(Wine's software renderer draws on several threads), and the suite runs one
+Windows program at a time. The self-test's own output is shown only for a
+row that went wrong.
 
 Usage: fault-table.py SCRATCH BUILD ARCH WINE_RUN EXPECTED_CHECKS SHADER_DIR FAULTY_VISTREL_DLL
 """
@@ -47,7 +52,8 @@ def rows(expected):
         ("red and blue swapped", "SwappedRedBluePixelShader.cso", None, drawing_but(), []),
         ("one 8-bit UNORM code high", "UnormCodeHighPixelShader.cso", None, drawing_but(), []),
         ("one sRGB code past the two nearest", "SrgbCodeHighPixelShader.cso", None, drawing_but(), []),
-        ("two 32-bit float units high", "FloatUnitsHighPixelShader.cso", None, FLOAT32_DRAWN, []),
+        ("one 32-bit float unit high", "FloatOneUnitHighPixelShader.cso", None, FLOAT32_DRAWN, []),
+        ("colour two 32-bit float units high", "FloatColourTwoUnitsHighPixelShader.cso", None, FLOAT32_DRAWN, []),
         ("image one pixel to the right", None, "image-one-pixel-right", drawing_but(), []),
         ("output clamped to 0..1", "ClampedPixelShader.cso", None, HDR_SOURCES, []),
         ("pan ignores the drag", None, "pan-ignores-drag", DRAGGED, []),
