@@ -75,6 +75,8 @@ def failed_in(console_path):
 
 def main(argv):
     scratch, build, arch, wine_run, expected_path, shader_dir, faulty_dll = argv[1:8]
+    # Absolute: each row's program runs in its own folder.
+    wine_run, faulty_dll = os.path.abspath(wine_run), os.path.abspath(faulty_dll)
     with open(expected_path, encoding="utf-8") as f:
         expected = [line.strip() for line in f if line.strip()]
     shutil.rmtree(scratch, ignore_errors=True)
