@@ -24,10 +24,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Families of checks, by what they draw into.
-FACTORY = ["factory-by-name", "factory-by-ordinal"]
-LIFETIME = ["initialize", "initialize-after-device-change"]
-VIEW = ["fit-wide", "fit-tall", "fit-square", "zoom-in", "zoom-out", "drag", "pan-limit"]
+# The checks that draw into 32-bit float targets.
 FLOAT32_DRAWN = ["target-r32g32b32a32-float", "source-b8g8r8a8-unorm", "source-r10g10b10a2-unorm",
                  "source-r11g11b10-float-hdr", "source-r16g16b16a16-float-hdr", "source-r32g32b32a32-float-hdr",
                  "source-bc1-unorm", "source-bc2-unorm", "source-bc3-unorm"]
@@ -36,7 +33,7 @@ DRAGGED = ["drag", "pan-limit", "two-objects-one-device", "two-devices-two-threa
 HDR_SOURCES = ["source-r11g11b10-float-hdr", "source-r16g16b16a16-float-hdr", "source-r32g32b32a32-float-hdr"]
 
 
-def everything_but(expected, *passing):
+def every_check_but(expected, *passing):
     unknown = set(passing) - set(expected)
     if unknown:
         raise ValueError("no such checks: %s" % ", ".join(sorted(unknown)))
@@ -45,17 +42,17 @@ def everything_but(expected, *passing):
 
 def rows(expected):
     """name, pixel shader file (or None), VISTREL_FAULT (or None), failing checks, unsupported checks."""
-    drawing_but = lambda *passing: everything_but(expected, *passing)
+    all_but = lambda *passing: every_check_but(expected, *passing)
     return [
         ("alpha 0.5", "AlphaHalfPixelShader.cso", None,
-         drawing_but("target-b8g8r8x8-unorm", "target-r11g11b10-float"), []),
-        ("red and blue swapped", "SwappedRedBluePixelShader.cso", None, drawing_but(), []),
-        ("one 8-bit UNORM code high", "UnormCodeHighPixelShader.cso", None, drawing_but(), []),
-        ("one sRGB code past the two nearest", "SrgbCodeHighPixelShader.cso", None, drawing_but(), []),
+         all_but("target-b8g8r8x8-unorm", "target-r11g11b10-float"), []),
+        ("red and blue swapped", "SwappedRedBluePixelShader.cso", None, all_but(), []),
+        ("one 8-bit UNORM code high", "UnormCodeHighPixelShader.cso", None, all_but(), []),
+        ("one sRGB code past the two nearest", "SrgbCodeHighPixelShader.cso", None, all_but(), []),
         ("one 32-bit float unit high", "FloatOneUnitHighPixelShader.cso", None, FLOAT32_DRAWN, []),
         ("colour two 32-bit float units high", "FloatColourTwoUnitsHighPixelShader.cso", None, FLOAT32_DRAWN, []),
-        ("image one pixel to the right", None, "image-one-pixel-right", drawing_but(), []),
-        ("output clamped to 0..1", "ClampedPixelShader.cso", None, HDR_SOURCES, []),
+        ("image one pixel to the right", None, "image-one-pixel-right", all_but(), []),
+        ("output clamped to 0 to 1", "ClampedPixelShader.cso", None, HDR_SOURCES, []),
         ("pan ignores the drag", None, "pan-ignores-drag", DRAGGED, []),
         ("zoom a notch off", None, "zoom-off-by-a-step", ["zoom-in", "zoom-out"] + DRAGGED, []),
         ("a device reference per frame", None, "device-reference-per-frame",
