@@ -2,12 +2,15 @@
 """Checks what one vistrel-selftest run wrote: its JSON report must parse and
 hold, for its one adapter, exactly the expected checks in order; the checks
 that failed must be exactly those named by --failing (none by default), each
-with its reason, and none may be "unsupported": Wine's renderers support
-every format and sample count checked, so an "unsupported" here would be the
-self-test skipping what it should check. The totals must add up, and the
-console must have said the same, line for line, with the closing count.
+with its reason, and those "unsupported" exactly those named by
+--unsupported (none by default): Wine's renderers support every format and
+sample count checked, so an "unsupported" there would be the self-test
+skipping what it should check, unless the device was made to lack it. The
+totals must add up, and the console must have said the same, line for line,
+with the closing count.
 
-Usage: check-report.py REPORT.json CONSOLE.txt EXPECTED_CHECKS.txt [--failing NAME...]
+Usage: check-report.py REPORT.json CONSOLE.txt EXPECTED_CHECKS.txt
+                       [--failing NAME...] [--unsupported NAME...]
 """
 import json
 import sys
@@ -15,7 +18,17 @@ import sys
 
 def main(argv):
     report_path, console_path, expected_path = argv[1:4]
-    failing = set(argv[5:]) if len(argv) > 4 and argv[4] == "--failing" else set()
+    named = {"--failing": set(), "--unsupported": set()}
+    adding_to = None
+    for word in argv[4:]:
+        if word in named:
+            adding_to = named[word]
+        elif adding_to is None:
+            print("check-report.py: %r before --failing or --unsupported" % word, file=sys.stderr)
+            return 2
+        else:
+            adding_to.add(word)
+    failing, unsupported = named["--failing"], named["--unsupported"]
     with open(expected_path, encoding="utf-8") as f:
         expected = [line.strip() for line in f if line.strip()]
     with open(report_path, encoding="utf-8") as f:
@@ -34,14 +47,11 @@ def main(argv):
         problems.append("checks in the report: %s\n  expected: %s" % (names, expected))
     for c in checks:
         result, detail = c.get("result"), c.get("detail", "")
-        should_fail = c["name"] in failing
+        wanted = "fail" if c["name"] in failing else "unsupported" if c["name"] in unsupported else "ok"
         if result not in ("ok", "fail", "unsupported"):
             problems.append("%s: unknown result %r" % (c["name"], result))
-        elif result == "unsupported":
-            problems.append("%s: unsupported: %s" % (c["name"], detail))
-        elif (result == "fail") != should_fail:
-            problems.append("%s: %s%s, expected %s" % (c["name"], result, ": " + detail if detail else "",
-                                                       "fail" if should_fail else "ok"))
+        elif result != wanted:
+            problems.append("%s: %s%s, expected %s" % (c["name"], result, ": " + detail if detail else "", wanted))
         if result != "ok" and not detail:
             problems.append("%s: %s without a reason" % (c["name"], result))
         line = {"ok": "ok %s" % c["name"], "fail": "FAIL %s: %s" % (c["name"], detail),
@@ -57,8 +67,9 @@ def main(argv):
         problems.append("the console's last line should be %r, not %r" % (closing, console[-1] if console else ""))
     if problems:
         return report_problems(problems)
-    print("selftest report: %d checks as expected, %d ok, failed: %s; the console agrees"
-          % (len(checks), totals["ok"], ", ".join(sorted(failing)) or "none"))
+    print("selftest report: %d checks as expected, %d ok, failed: %s, unsupported: %s; the console agrees"
+          % (len(checks), totals["ok"], ", ".join(sorted(failing)) or "none",
+             ", ".join(sorted(unsupported)) or "none"))
     return 0
 
 

@@ -26,6 +26,13 @@ cases=(
   "unwritable report|2|cannot write the report .*no_such_folder||--report $scratch/no_such_folder/report.json"
   "no display, so no device|2|no Direct3D 10 device|-u DISPLAY|--quick"
 )
+# The first number past the adapter list: as many as DXGI lists.
+adapters="$("$wine_run" "$selftest" --adapter 99 2>&1 | sed -n 's/.*DXGI lists \([0-9][0-9]*\).*/\1/p')"
+if [ -z "$adapters" ]; then
+  echo "--adapter 99 did not say how many adapters DXGI lists" >&2
+  exit 1
+fi
+cases+=("adapter one past the last|2|there is no adapter $adapters: DXGI lists $adapters \(0 to $((adapters - 1))\)||--adapter $adapters")
 [ -z "$other_dll" ] || cases+=("plug-in of the other architecture|2|Windows error 193: a DLL of the other architecture||--plugin $other_dll")
 status=0
 for entry in "${cases[@]}"; do
