@@ -12,7 +12,8 @@
 # Usage: scripts/with-wine-server.sh BUILD_DIR COMMAND [ARGS...]
 # It ends when COMMAND ends, whatever became of the server and of what runs on
 # it: each wait on Wine has a deadline, after which what this script started
-# is ended by its process id.
+# is ended by its process id. VISTREL_WINE_STOP_SECONDS (default 10) is the
+# deadline for the keeper below to end with its server.
 set -uo pipefail
 build="$(realpath -m "$1")"
 shift
@@ -53,7 +54,14 @@ stop() {
   stop_server "$prefix"
   # The keeper ends with its server, or with the end of its input; if it
   # does neither, it is ended here.
-  [ -z "$keeper" ] || reap "$keeper" 10
+  [ -z "$keeper" ] || reap "$keeper" "${VISTREL_WINE_STOP_SECONDS:-10}"
+  # A server that died under its programs leaves Wine's own (the services,
+  # the desktop) blocked for good; they are this run's by their prefix.
+  local environ pid
+  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid="${environ#/proc/}"
+    kill -9 "${pid%/environ}" 2>/dev/null
+  done
   local sockets
   sockets="$(cat "$prefix/wineserver" 2>/dev/null)"
   case "$sockets" in wine-*) rm -rf "${TMPDIR:-/tmp}/$sockets" ;; esac
