@@ -11,12 +11,13 @@ packages=(
   # The 32-bit and the 64-bit cross compilers.
   g++-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  # Wine for both kinds of program; Direct3D on Mesa's OpenGL (both) and on
-  # Mesa's Vulkan software driver, lavapipe (32-bit).
+  # Wine for both kinds of program; Direct3D on Mesa's OpenGL and on Mesa's
+  # Vulkan software driver, lavapipe, for both.
   wine wine32:i386 wine64
   xvfb libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   libgl1-mesa-dri libgl1 libglx-mesa0
   mesa-vulkan-drivers:i386 libvulkan1:i386
+  mesa-vulkan-drivers:amd64 libvulkan1:amd64
   # clang 16 and lld 16 build the DLLs with PDB symbols; llvm 16 has
   # llvm-dlltool, llvm-symbolizer and llvm-pdbutil.
   clang lld clang-16 lld-16 llvm-16
@@ -30,9 +31,10 @@ packages=(
   # view.sh finds the viewer's process to hand an interrupt on to (pgrep, ps).
   procps
   # Signing the release package (openssl checks the certificate and makes
-  # the signing test's), and the reproducible-builds tools that compare two
-  # builds made under different environments.
-  osslsigncode openssl reprotest diffoscope-minimal
+  # the signing test's; strace records the command lines signing runs), and
+  # the reproducible-builds tools that compare two builds made under
+  # different environments.
+  osslsigncode openssl strace reprotest diffoscope-minimal
   googletest
 )
 

@@ -16,8 +16,16 @@ shift
 display_file="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb=$!
+# Xvfb ends at once on SIGTERM; one that has not within ten seconds is killed.
 stop() {
   kill "$xvfb" 2>/dev/null
+  local deadline=$((SECONDS + 10)) stat
+  while stat="$(cat "/proc/$xvfb/stat" 2>/dev/null)"; do
+    stat="${stat##*) }"
+    [ "${stat%% *}" != Z ] && [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.05
+  done
+  kill -9 "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   rm -f "$display_file"
 }

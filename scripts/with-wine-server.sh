@@ -10,26 +10,58 @@
 # socket folder, which the prefix's file "wineserver" names within $TMPDIR,
 # are removed.
 # Usage: scripts/with-wine-server.sh BUILD_DIR COMMAND [ARGS...]
+# It ends when COMMAND ends, whatever became of the server and of what runs on
+# it: each wait on Wine has a deadline, after which what this script started
+# is ended by its process id. VISTREL_WINE_STOP_SECONDS (default 10) is the
+# deadline for the keeper below to end with its server.
 set -uo pipefail
 build="$(realpath -m "$1")"
 shift
 base="$build/wineprefix"
 arch="$(sed -n 's/^export WINEARCH=//p' "$build/wine-run")"
 
+# Waits up to SECONDS for the child PID to end, then kills it. A child that
+# has ended stays a zombie until it is waited for, which kill -0 does not
+# tell from a live one; /proc's state field does.
+reap() {
+  local pid="$1" deadline=$((SECONDS + $2)) stat
+  while stat="$(cat "/proc/$pid/stat" 2>/dev/null)"; do
+    stat="${stat##*) }"
+    [ "${stat%% *}" != Z ] && [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+# A prefix's server ends within seconds of being told to; one that does not
+# (hung, or wedged on a crashed client) is killed.
+stop_server() {
+  WINEPREFIX="$1" wineserver -k 2>/dev/null
+  timeout 20 env WINEPREFIX="$1" wineserver -w 2>/dev/null || WINEPREFIX="$1" wineserver -k9 2>/dev/null
+}
+
 # The build's prefix is made by the first Wine program run on it, and its
 # registry reaches the disk only when its server ends.
 if [ ! -f "$base/.ready-$arch" ] || [ ! -f "$base/system.reg" ]; then
-  env -u VISTREL_WINEPREFIX "$build/wine-run" wineboot >/dev/null 2>&1
-  WINEPREFIX="$base" wineserver -w 2>/dev/null
+  env -u VISTREL_WINEPREFIX timeout 300 "$build/wine-run" wineboot >/dev/null 2>&1
+  timeout 60 env WINEPREFIX="$base" wineserver -w 2>/dev/null
 fi
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/vistrel-wineprefix.XXXXXX")"
 keeper=""
 stop() {
   [ -z "$keeper" ] || exec 9>&-
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-  WINEPREFIX="$prefix" wineserver -w 2>/dev/null
-  [ -z "$keeper" ] || wait "$keeper" 2>/dev/null
+  stop_server "$prefix"
+  # The keeper ends with its server, or with the end of its input; if it
+  # does neither, it is ended here.
+  [ -z "$keeper" ] || reap "$keeper" "${VISTREL_WINE_STOP_SECONDS:-10}"
+  # A server that died under its programs leaves Wine's own (the services,
+  # the desktop) blocked for good; they are this run's by their prefix.
+  local environ pid
+  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid="${environ#/proc/}"
+    kill -9 "${pid%/environ}" 2>/dev/null
+  done
   local sockets
   sockets="$(cat "$prefix/wineserver" 2>/dev/null)"
   case "$sockets" in wine-*) rm -rf "${TMPDIR:-/tmp}/$sockets" ;; esac
@@ -54,6 +86,7 @@ mkfifo "$prefix/keeper"
 VISTREL_WINEPREFIX="$prefix" "$build/wine-run" cmd.exe <"$prefix/keeper" >/dev/null 2>&1 &
 keeper=$!
 exec 9>"$prefix/keeper"
-VISTREL_WINEPREFIX="$prefix" "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1
+# Nothing else holds the pipe open: the end of this script is its end.
+VISTREL_WINEPREFIX="$prefix" timeout 120 "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
 
-VISTREL_WINEPREFIX="$prefix" "$@"
+VISTREL_WINEPREFIX="$prefix" "$@" 9>&-

@@ -9,7 +9,9 @@
 // Built with VISTREL_HOST_DEFAULT_CONVENTION (__stdcall, __fastcall or
 // __vectorcall), it is compiled with that default, as Microsoft's /Gz, /Gr
 // and /Gv set it: the header's __cdecl factory and the member functions must
-// still be called as the DLL defines them.
+// still be called as the DLL defines them. The same source also builds as a
+// GNU-driver MinGW host (GCC's C++ ABI, which destroys an object through
+// DestroyRenderingPipelinePlugin), with stdcall the default under -mrtd.
 // Prints one line per check and "N passed, M failed"; exits with 0 only when
 // every check passed.
 #include <d3d10.h>
@@ -228,14 +230,15 @@ HMODULE LoadPlugin() {
 // The factory reached one way (`how`): refuses a null address, and creates
 // an object that `delete` destroys.
 void CheckFactory(CreateConverterObjectFunction create, const char* how) {
-  int result = create(nullptr);
+  int result = 0;
+  CALL_CHECKING_STACK("CreateConverterObject(null)", result = create(nullptr));
   Check(result == 0, "CreateConverterObject %s (null) returns 0 (returned %d)", how, result);
   IRenderingPipelinePlugin* plugin = nullptr;
-  result = create(&plugin);
+  CALL_CHECKING_STACK("CreateConverterObject", result = create(&plugin));
   if (!Check(result == 1 && plugin, "CreateConverterObject %s creates an object (returned %d)", how,
              result))
     return;
-  CALL_CHECKING_STACK("delete", delete plugin);
+  CALL_CHECKING_STACK("delete", DestroyRenderingPipelinePlugin(plugin));
 }
 
 // One object through every operation, in the order a host drives it, then
@@ -281,7 +284,7 @@ void CheckOperations(CreateConverterObjectFunction create, const Scene& scene) {
                                           scene.sampler, scene.targetView, 0, 0, 0, 0));
   Check(hr == S_OK, "Render after rebuilding returns S_OK (returned 0x%08lX)", hr);
 
-  CALL_CHECKING_STACK("delete", delete plugin);
+  CALL_CHECKING_STACK("delete", DestroyRenderingPipelinePlugin(plugin));
   ULONG referencesAfter = DeviceReferences(scene.device);
   Check(referencesAfter == referencesBefore,
         "delete releases every device object (device references %lu before, %lu after)",
@@ -384,7 +387,7 @@ void CheckFloatArguments(CreateConverterObjectFunction create, const Scene& scen
             static_cast<unsigned long>(shaderParameterSeen));
     }
   }
-  delete plugin;
+  DestroyRenderingPipelinePlugin(plugin);
 }
 
 SIZE_T PrivateBytes() {
@@ -405,7 +408,7 @@ int CreateAndDelete(CreateConverterObjectFunction create, int cycles) {
       ++failures;
       continue;
     }
-    delete plugin;
+    DestroyRenderingPipelinePlugin(plugin);
   }
   return failures;
 }

@@ -6,7 +6,11 @@
 # unsigned package's; the signed package passes package-contents.sh (sums,
 # files, architectures, each DLL naming its PDB). A refused certificate or
 # password, or a signer failing halfway, writes no package and leaves no
-# file behind. The password never appears on the signer's command line.
+# file behind, and so does sign-package.sh run by itself on an unpacked
+# package: every file as it was. A timestamp server's URL reaches the signer,
+# which fails on one that does not answer. The password is on the command
+# line of no program that signing runs (each one's is recorded with strace,
+# openssl's and osslsigncode's among them), where other users could read it.
 # Usage: signed-package.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD UNSIGNED_ZIP BUILD_HEADER
 set -euo pipefail
 source_dir="$1"
@@ -53,6 +57,11 @@ unsigned="$scratch/unsigned/$name"
 programs=$(cd "$unsigned" && find . -path './*/bin/*' \( -iname '*.dll' -o -iname '*.exe' \) -printf '%P\n' | LC_ALL=C sort)
 [ -n "$programs" ] || fail "the unsigned package holds no programs in <arch>/bin/"
 
+# Every program that package.sh and sign-package.sh run, with its command line.
+traced=(strace -f --seccomp-bpf -qq -e trace=execve -e signal=none -s 65536 -A -o "$scratch/programs.log")
+# Nothing listens on the discard port of the loopback address.
+unanswered_url=http://127.0.0.1:9/
+
 # Refusals: CASE | EXIT STATUS | WHAT stderr SAYS | package.sh's options.
 # Each runs with the right password unless its case says otherwise.
 refusals=(
@@ -62,6 +71,7 @@ refusals=(
   "empty password|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
   "signer failing on x86/bin/Vistrel.dll, after x64/bin/|2|signing x86/bin/Vistrel.dll failed|--sign-with $scratch/cert.pfx"
   "timestamp without signing|1|--timestamp-url needs --sign-with|--timestamp-url http://timestamp.invalid"
+  "timestamp server not answering|2|Failed to get data from $unanswered_url|--sign-with $scratch/cert.pfx --timestamp-url $unanswered_url"
 )
 for refusal in "${refusals[@]}"; do
   IFS='|' read -r case expected_status message options <<<"$refusal"
@@ -76,13 +86,16 @@ for refusal in "${refusals[@]}"; do
   esac
   run_status=0
   # shellcheck disable=SC2086 # the options are words without spaces
-  env "${environment[@]}" "$package_sh" --from-builds "$build32" "$build64" $options "$output" \
+  env "${environment[@]}" "${traced[@]}" "$package_sh" --from-builds "$build32" "$build64" $options "$output" \
     >"$scratch/refused.out" 2>"$scratch/refused.err" || run_status=$?
   [ "$run_status" -eq "$expected_status" ] || fail "$case: exit status $run_status, expected $expected_status"
   grep -q -- "$message" "$scratch/refused.err" || { fail "$case: no message \"$message\":"; cat "$scratch/refused.err" >&2; }
   [ ! -e "$output" ] || fail "$case: wrote $(find "$output" | tr '\n' ' ')"
   [ -z "$(ls -A "$TMPDIR")" ] || fail "$case: left behind $(ls -A "$TMPDIR" | tr '\n' ' ')"
 done
+grep -F -q -- "-ts $unanswered_url " "$scratch/signer.log" \
+  || fail "--timestamp-url $unanswered_url was not handed to the signer"
+
 # Nothing touched the builds: their programs are still the unsigned ones.
 for program in $programs; do
   case "$program" in x86/*) build="$build32" ;; *) build="$build64" ;; esac
@@ -91,7 +104,7 @@ done
 
 # The signed package.
 rm -f "$scratch/signer.log"
-zip="$("$package_sh" --from-builds "$build32" "$build64" --sign-with "$scratch/cert.pfx" "$scratch/package" 2>"$scratch/package.err")" \
+zip="$("${traced[@]}" "$package_sh" --from-builds "$build32" "$build64" --sign-with "$scratch/cert.pfx" "$scratch/package" 2>"$scratch/package.err")" \
   || { cat "$scratch/package.err" >&2; fail "package.sh --sign-with failed"; exit 1; }
 [ "$(basename "$zip")" = "$name.zip" ] || fail "package.sh wrote $zip, expected $name.zip"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "package.sh left behind $(ls -A "$TMPDIR" | tr '\n' ' ')"
@@ -103,7 +116,24 @@ signed="$scratch/signed/$name"
 [ "$(wc -l < "$scratch/signer.log")" -eq "$(wc -w <<<"$programs")" ] \
   || fail "the signer ran $(wc -l < "$scratch/signer.log") times for $(wc -w <<<"$programs") programs"
 grep -v -- '-h sha256' "$scratch/signer.log" >&2 && fail "a file was not signed with SHA-256"
-grep -F -q -- "$password" "$scratch/signer.log" && fail "the password was on the signer's command line"
+
+# sign-package.sh by itself on an unpacked package, the signer failing on the
+# last program, after the others were signed: every file is left as it was.
+cp -R "$unsigned" "$scratch/direct"
+run_status=0
+VISTREL_TEST_SIGNER_FAILS_ON="$(tail -n 1 <<<"$programs")" "${traced[@]}" "$source_dir/scripts/sign-package.sh" \
+  "$scratch/cert.pfx" "" "$scratch/direct" >/dev/null 2>"$scratch/direct.err" || run_status=$?
+[ "$run_status" -eq 2 ] || { cat "$scratch/direct.err" >&2; fail "sign-package.sh with a failing signer: exit status $run_status, expected 2"; }
+diff -r "$unsigned" "$scratch/direct" >/dev/null || fail "sign-package.sh with a failing signer changed the package: $(diff -rq "$unsigned" "$scratch/direct" | tr '\n' ' ')"
+! compgen -G "$scratch/signing.*" >/dev/null || fail "sign-package.sh left its staging folder behind"
+
+# The password on no program's command line, of every package.sh and
+# sign-package.sh run above; the record holds both signers' runs.
+grep -q 'execve("[^"]*/openssl", \["openssl", "pkcs12"' "$scratch/programs.log" || fail "no openssl run recorded"
+grep -q 'execve("[^"]*/osslsigncode", ' "$scratch/programs.log" || fail "no osslsigncode run recorded"
+if grep -F -- "$password" "$scratch/programs.log" >"$scratch/exposed.log"; then
+  fail "the password was on the command line of: $(sed 's/^[0-9]* *execve("\([^"]*\)".*/\1/' "$scratch/exposed.log" | sort -u | tr '\n' ' ')"
+fi
 
 for program in $programs; do
   verify="$(osslsigncode verify -CAfile "$scratch/cert.pem" -in "$signed/$program" 2>&1)" \
