@@ -9,6 +9,9 @@
 # Wine's debugger would misread LLVM's records, and with no stream at all it
 # reads past the end of its stream directory (see
 # cmake/pdb-without-frame-data.py).
+# The host guide's sample backtrace must be the 32-bit CrashingHost's: every
+# line it shows whole is in this run's output, and every address of the DLL
+# the guide gives is the one that faulted.
 # Usage: crash-backtrace.sh WINE_RUN SOURCE_DIR ARCH HOST_EXE:ENTRY_FUNCTION...
 #   Each host's source is tests/crash/<HOST_EXE's name>.cpp.
 set -euo pipefail
@@ -31,6 +34,28 @@ empty_frame_data() {
     fail "$(basename "$1"): no empty FrameData stream: $(grep 'New FPO Data' <<<"$streams" || echo 'none named')"
 }
 
+# check_guide_sample OUTPUT: the host guide's sample (the block after "What
+# the 32-bit test prints for") against OUTPUT, runs of blanks as one space.
+check_guide_sample() {
+  local guide="$source_dir/docs/host-guide.md" sample actual sample_line fault address
+  sample="$(awk '/What the 32-bit test prints for/ { found = 1; next }
+                 found && /^      / { print; started = 1; next }
+                 found && started && NF { exit }' "$guide")"
+  [ -n "$sample" ] || { fail "host-guide.md: no sample backtrace found"; return; }
+  normalize() { sed 's/^[[:space:]]*//; s/[[:space:]][[:space:]]*/ /g; s/ $//'; }
+  actual="$(normalize <<<"$1")"
+  while IFS= read -r sample_line; do
+    case "$sample_line" in *...*) continue ;; esac
+    grep -qxF -- "$sample_line" <<<"$actual" ||
+      fail "host-guide.md: its sample line is not in this run's output (see its \"This sample\"): $sample_line"
+  done < <(normalize <<<"$sample")
+  fault="$(grep -o 'in 32-bit code (0x[0-9a-f]*)' <<<"$1" | grep -o '0x[0-9a-f]*' | head -n 1)"
+  for address in $(grep -oE '\b0x1[0-9a-f]{7}\b' "$guide" | sort -u); do
+    [ "$address" = 0x10000000 ] || [ "$address" = "$fault" ] ||
+      fail "host-guide.md gives the DLL's address $address; the fault is at ${fault:-no address}"
+  done
+}
+
 "$wine_run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 for host_entry in "$@"; do
   host="${host_entry%:*}"
@@ -51,6 +76,7 @@ for host_entry in "$@"; do
 
   ! grep -q 'winedbg: Internal crash' <<<"$output" ||
     fail "$name: the debugger crashed: $(grep 'winedbg: Internal crash' <<<"$output")"
+  [ "$arch/$name" != x86/CrashingHost ] || check_guide_sample "$output"
   frames="$(sed -n '/^Backtrace:/,$p' <<<"$output" | grep -E '^(=>| ) *[0-9]+ 0x')" || { fail "$name: no backtrace"; continue; }
   frame() { sed -n "$(($1 + 1))p" <<<"$frames"; }
   case "$(frame 0)" in
