@@ -26,8 +26,9 @@ else()
     target_compile_options(vistrel_flags INTERFACE -fno-omit-frame-pointer)
   endif()
   if(MINGW)
-    # The host ships no MinGW runtime DLLs: link the C++ runtime, libgcc and
-    # winpthread statically so only Windows system DLLs are imported.
+    # The host ships no MinGW runtime DLLs: the programs link the C++
+    # runtime, libgcc and winpthread statically so only Windows system DLLs
+    # are imported. (Vistrel.dll links none of them: src/CMakeLists.txt.)
     target_link_options(vistrel_flags INTERFACE -static)
     # No link time in the image headers and the export table: lld writes a
     # hash of the image where the time would go, as Microsoft's /Brepro does.
@@ -35,7 +36,10 @@ else()
   endif()
   # Builds from other folders give the same bytes: no source or build folder
   # in __FILE__ or debug information. The build folder may sit inside the
-  # source folder, so its map comes last (the last match wins).
+  # source folder; clang 16 then applies the build folder's map, the more
+  # specific one, whatever the order of the two (it tries the maps from the
+  # greatest old path down). The build's map comes last all the same, where
+  # GCC, which takes the last match, needs it.
   target_compile_options(vistrel_flags INTERFACE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)

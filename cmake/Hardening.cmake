@@ -8,9 +8,10 @@
 #   the image lists the functions that may be called indirectly.
 # - Stack protector: functions with arrays or address-taken locals check a
 #   guard value on return.
-# - x86: NO_SEH. Its code unwinds with DWARF tables and registers no
-#   structured exception handler; a SafeSEH table cannot be made, as MinGW
-#   GCC's static libraries carry no SafeSEH marking.
+# - x86: NO_SEH. The code registers no structured exception handler (the
+#   DLL's code uses no exceptions at all, src/CMakeLists.txt); a SafeSEH
+#   table cannot be made, as MinGW GCC's static libraries, which the test
+#   and benchmark programs link, carry no SafeSEH marking.
 # - x64: marked compatible with CET shadow stacks.
 # - A correct PE checksum (vistrel_pe_checksum below).
 add_library(vistrel_hardened_code INTERFACE)
@@ -26,7 +27,9 @@ if(MSVC)
   endif()
 elseif(MINGW)
   target_compile_options(vistrel_hardened_code INTERFACE -mguard=cf -fstack-protector-strong)
-  target_link_options(vistrel_hardened_image INTERFACE -Wl,--guard-cf)
+  # The protected code calls no setjmp: there is no long-jump table, and the
+  # load configuration does not announce one.
+  target_link_options(vistrel_hardened_image INTERFACE -Wl,--guard-cf -Wl,--no-guard-longjmp)
   if(VISTREL_ARCH STREQUAL "x64")
     # The MinGW driver has no flag of its own for it; lld-link's is passed on.
     target_link_options(vistrel_hardened_image INTERFACE -Wl,-Xlink=-cetcompat)

@@ -3,7 +3,7 @@
  * tells Windows where the Control Flow Guard tables and the stack guard lie;
  * the two guard-check pointers that -mguard=cf code calls through; and the
  * stack guard that -fstack-protector-strong code checks, with its failure
- * routine. Compiled without those protections and without whole-program
+ * routine, which fails fast. Compiled without those protections and without whole-program
  * optimisation: the loader rewrites the guard-check pointers and the stack
  * guard, so no optimiser may see their initial values. */
 #include <stdint.h>
@@ -21,13 +21,22 @@
 
 uintptr_t __stack_chk_guard = VISTREL_DEFAULT_STACK_GUARD;
 
-/* A smashed stack ends the process at once, as Microsoft's /GS check does:
- * no exception handler of the host runs on a stack that is no longer whole.
- * 0x29 is __fastfail; 2 is FAST_FAIL_STACK_COOKIE_CHECK_FAILURE. */
-__attribute__((noreturn)) void __stack_chk_fail(void) {
-  __asm__ volatile("int $0x29" : : "c"(2) : "memory");
-  __builtin_unreachable();
+/* Ends the process at once, as Microsoft's runtime does: with __fastfail
+ * (int 0x29, the failure code in ecx) where the system has it, and where it
+ * does not (before Windows 8), where int 0x29 would be dispatched as an
+ * ordinary exception, with TerminateProcess. Either way no exception handler
+ * of the host runs on a stack that is no longer whole, and the process ends
+ * with STATUS_STACK_BUFFER_OVERRUN. */
+__attribute__((noreturn)) void vistrel_fail_fast(unsigned int code) {
+  if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE)) {
+    __asm__ volatile("int $0x29" : : "c"(code) : "memory");
+  }
+  TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
+  __builtin_trap();
 }
+
+/* A smashed stack, found by a function's check of the guard on return. */
+__attribute__((noreturn)) void __stack_chk_fail(void) { vistrel_fail_fast(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE); }
 
 /* For a loader that leaves the guard alone: a value from the time, the
  * process, the thread, the performance counter and the stack's address, as

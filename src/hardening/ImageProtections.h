@@ -11,6 +11,10 @@ extern "C" {
 // function that is not itself checked.
 void vistrel_seed_stack_guard(void);
 
+// Ends the process at once with STATUS_STACK_BUFFER_OVERRUN, running no
+// exception handler; `code` is a FAST_FAIL_* code for the system's report.
+__attribute__((noreturn)) void vistrel_fail_fast(unsigned int code);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,9 +3,11 @@
 #if defined(__MINGW32__)
 #include "hardening/ImageProtections.h"
 
-// The library keeps no global state and starts no threads. On load it only
-// makes sure the stack guard is seeded, before any checked function runs;
-// this function is not checked itself, as its guard would change under it.
+// The image's entry point itself (src/CMakeLists.txt): no C runtime start-up
+// runs before it, as the library keeps no global state, runs no constructors
+// and starts no threads. On load it only makes sure the stack guard is
+// seeded, before any checked function runs; this function is not checked
+// itself, as its guard would change under it.
 __attribute__((no_stack_protector)) BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) vistrel_seed_stack_guard();
   return TRUE;

@@ -1,17 +1,14 @@
 #include "plugin/Vistrel.h"
 
 #include <cstdlib>
-#include <new>
 
 namespace vistrel {
 
 Vistrel::Vistrel() = default;
 
-void* Vistrel::operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+void* Vistrel::operator new(std::size_t size) noexcept { return std::malloc(size); }
 
 void Vistrel::operator delete(void* memory) noexcept { std::free(memory); }
-
-void Vistrel::operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 Vistrel::~Vistrel() { ReleaseAll(); }
 

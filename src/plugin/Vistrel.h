@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "RenderingPipelinePlugin.h"
 #include "view/ViewConstants.h"
@@ -20,13 +19,11 @@ class Vistrel final : public IRenderingPipelinePlugin {
   Vistrel(const Vistrel&) = delete;
   Vistrel& operator=(const Vistrel&) = delete;
 
-  // Objects take their memory straight from the C runtime: when it runs out,
-  // `new (std::nothrow)` is null at once, instead of throwing and catching
-  // std::bad_alloc inside the library, which itself needs memory and crashes
-  // when there is none left.
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  // Objects take their memory straight from the C runtime. The allocation
+  // function does not throw, so when memory runs out `new Vistrel()` is null
+  // at once and no constructor runs.
+  static void* operator new(std::size_t size) noexcept;
   static void operator delete(void* memory) noexcept;
-  static void operator delete(void* memory, const std::nothrow_t&) noexcept;
 
   void ReservedA() override;
   HRESULT Initialize(ID3D10Device* device) override;
@@ -49,7 +46,6 @@ class Vistrel final : public IRenderingPipelinePlugin {
   template <typename T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;
 
-  HRESULT InitializeResources(ID3D10Device* device);
   HRESULT CreateQuadBuffers(ID3D10Device* device);
   static HRESULT LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMENT_DESC (&elements)[2],
                                   ComPtr<ID3D10InputLayout>& layout, ComPtr<ID3D10VertexShader>& shader);

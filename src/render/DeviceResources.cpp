@@ -1,7 +1,5 @@
 // Initialize: the quad's buffers, the input layout and the two shaders.
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "plugin/Vistrel.h"
 #include "render/QuadGeometry.h"
@@ -18,31 +16,32 @@ D3D10_BUFFER_DESC BufferDesc(UINT byteWidth, UINT bindFlags) {
   return desc;
 }
 
-D3D10_SUBRESOURCE_DATA InitialData(const std::vector<uint8_t>& bytes) {
+D3D10_SUBRESOURCE_DATA InitialData(const ByteBuffer& bytes) {
   D3D10_SUBRESOURCE_DATA data = {};
   data.pSysMem = bytes.data();
   return data;
 }
 
-// The shader file's bytes, or false when it cannot be found or read.
-bool ReadShaderFile(const wchar_t* fileName, std::vector<uint8_t>& bytes) {
-  std::wstring path;
-  return BuildPathBesideExecutable(fileName, path) && ReadWholeFile(path.c_str(), bytes);
+// The shader file's bytes: E_FAIL when it cannot be found or read,
+// E_OUTOFMEMORY when there is no memory for its path or its bytes.
+HRESULT ReadShaderFile(const wchar_t* fileName, ByteBuffer& bytes) {
+  WideString path;
+  Outcome outcome = BuildPathBesideExecutable(fileName, path);
+  if (outcome == Outcome::kDone) outcome = ReadWholeFile(path.c_str(), bytes);
+  switch (outcome) {
+    case Outcome::kDone:
+      return S_OK;
+    case Outcome::kOutOfMemory:
+      return E_OUTOFMEMORY;
+    case Outcome::kFailed:
+      break;
+  }
+  return E_FAIL;
 }
 
 }  // namespace
 
 HRESULT Vistrel::Initialize(ID3D10Device* device) {
-  // The host's compiler cannot unwind GCC's exceptions; the only ones that can
-  // arise here are the containers' allocation and length failures.
-  try {
-    return InitializeResources(device);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-}
-
-HRESULT Vistrel::InitializeResources(ID3D10Device* device) {
   HRESULT hr = CreateQuadBuffers(device);
   if (FAILED(hr)) return hr;
 
@@ -69,9 +68,9 @@ HRESULT Vistrel::InitializeResources(ID3D10Device* device) {
 }
 
 HRESULT Vistrel::CreateQuadBuffers(ID3D10Device* device) {
-  std::vector<uint8_t> vertexBytes;
-  std::vector<uint8_t> indexBytes;
-  BuildQuadGeometry(vertexBytes, indexBytes);
+  ByteBuffer vertexBytes;
+  ByteBuffer indexBytes;
+  if (!BuildQuadGeometry(vertexBytes, indexBytes)) return E_OUTOFMEMORY;
   indexCount = kQuadIndexCount;
 
   const D3D10_BUFFER_DESC vertexDesc = BufferDesc(static_cast<UINT>(vertexBytes.size()), D3D10_BIND_VERTEX_BUFFER);
@@ -99,12 +98,13 @@ HRESULT Vistrel::CreateQuadBuffers(ID3D10Device* device) {
 
 HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMENT_DESC (&elements)[2],
                                   ComPtr<ID3D10InputLayout>& layout, ComPtr<ID3D10VertexShader>& shader) {
-  std::vector<uint8_t> byteCode;
-  if (!ReadShaderFile(L"GeneralVertexShader.cso", byteCode)) return E_FAIL;
+  ByteBuffer byteCode;
+  HRESULT hr = ReadShaderFile(L"GeneralVertexShader.cso", byteCode);
+  if (FAILED(hr)) return hr;
 
   ComPtr<ID3D10InputLayout> newLayout;
   ComPtr<ID3D10VertexShader> newShader;
-  HRESULT hr = device->CreateInputLayout(elements, 2, byteCode.data(), byteCode.size(), &newLayout);
+  hr = device->CreateInputLayout(elements, 2, byteCode.data(), byteCode.size(), &newLayout);
   if (FAILED(hr)) return hr;
   hr = device->CreateVertexShader(byteCode.data(), byteCode.size(), &newShader);
   if (FAILED(hr)) return hr;
@@ -115,11 +115,12 @@ HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMEN
 }
 
 HRESULT Vistrel::LoadPixelShader(ID3D10Device* device, ComPtr<ID3D10PixelShader>& shader) {
-  std::vector<uint8_t> byteCode;
-  if (!ReadShaderFile(L"GeneralPixelShader.cso", byteCode)) return E_FAIL;
+  ByteBuffer byteCode;
+  HRESULT hr = ReadShaderFile(L"GeneralPixelShader.cso", byteCode);
+  if (FAILED(hr)) return hr;
 
   ComPtr<ID3D10PixelShader> newShader;
-  const HRESULT hr = device->CreatePixelShader(byteCode.data(), byteCode.size(), &newShader);
+  hr = device->CreatePixelShader(byteCode.data(), byteCode.size(), &newShader);
   if (FAILED(hr)) return hr;
 
   shader.Swap(newShader);

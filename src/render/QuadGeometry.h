@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "containers/ByteBuffer.h"
 
 namespace vistrel {
 
@@ -16,7 +17,8 @@ constexpr uint32_t kQuadIndexCount = 6;
 
 // Fills the 80 vertex bytes and the 12 index bytes (16-bit indices). u runs
 // from 0 at x = +1 to 1 at x = -1, v from 0 at y = +1 to 1 at y = -1, which
-// the view block's mirrored x turns into an upright, unmirrored image.
-void BuildQuadGeometry(std::vector<uint8_t>& vertexBytes, std::vector<uint8_t>& indexBytes);
+// the view block's mirrored x turns into an upright, unmirrored image. False
+// when the memory for them cannot be had.
+bool BuildQuadGeometry(ByteBuffer& vertexBytes, ByteBuffer& indexBytes);
 
 }  // namespace vistrel

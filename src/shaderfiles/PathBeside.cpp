@@ -1,20 +1,28 @@
+#include <cwchar>
+
 #include "shaderfiles/ShaderFiles.h"
 
 namespace vistrel {
 
-bool BuildPathBeside(const std::wstring& filePath, const wchar_t* fileName, std::wstring& fullPath) {
-  const std::wstring::size_type separator = filePath.find_last_of(L"\\/");
-  if (separator == std::wstring::npos) return false;
-  std::wstring result = filePath.substr(0, separator);
-  result += L'\\';
-  result += fileName;
+Outcome BuildPathBeside(const wchar_t* filePath, const wchar_t* fileName, WideString& fullPath) {
+  const wchar_t* separator = nullptr;
+  for (const wchar_t* c = filePath; *c != L'\0'; ++c) {
+    if (*c == L'\\' || *c == L'/') separator = c;
+  }
+  if (separator == nullptr) return Outcome::kFailed;
+  WideString result;
+  if (!result.assign(filePath, static_cast<size_t>(separator - filePath)) || !result.append(L"\\", 1) ||
+      !result.append(fileName, std::wcslen(fileName))) {
+    return Outcome::kOutOfMemory;
+  }
   fullPath.swap(result);
-  return true;
+  return Outcome::kDone;
 }
 
-bool BuildPathBesideExecutable(const wchar_t* fileName, std::wstring& fullPath) {
-  std::wstring executable;
-  return GetExecutablePath(executable) && BuildPathBeside(executable, fileName, fullPath);
+Outcome BuildPathBesideExecutable(const wchar_t* fileName, WideString& fullPath) {
+  WideString executable;
+  const Outcome found = GetExecutablePath(executable);
+  return found == Outcome::kDone ? BuildPathBeside(executable.c_str(), fileName, fullPath) : found;
 }
 
 }  // namespace vistrel

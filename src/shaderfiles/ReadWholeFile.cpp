@@ -5,7 +5,7 @@
 namespace vistrel {
 namespace {
 
-// Closes the handle on every way out, exceptions included.
+// Closes the handle on every way out.
 class FileHandle {
  public:
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
@@ -23,24 +23,25 @@ class FileHandle {
 
 }  // namespace
 
-bool ReadWholeFile(const wchar_t* path, std::vector<uint8_t>& bytes) {
+Outcome ReadWholeFile(const wchar_t* path, ByteBuffer& bytes) {
   // Read sharing only: concurrent readers succeed, and no writer can hold or
   // gain the file while it is read, so the read is never torn.
   FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file.valid()) return false;
+  if (!file.valid()) return Outcome::kFailed;
 
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size)) return false;
-  if (size.QuadPart < 0 || size.QuadPart > 0xFFFFFFFFLL) return false;  // 4 GiB or more
+  if (!GetFileSizeEx(file.get(), &size)) return Outcome::kFailed;
+  if (size.QuadPart < 0 || size.QuadPart > 0xFFFFFFFFLL) return Outcome::kFailed;  // 4 GiB or more
   const DWORD length = static_cast<DWORD>(size.QuadPart);
 
-  std::vector<uint8_t> contents(length);
+  ByteBuffer contents;
+  if (!contents.resize(length)) return Outcome::kOutOfMemory;
   uint8_t unused = 0;
   DWORD read = 0;
   const BOOL ok = ReadFile(file.get(), contents.empty() ? &unused : contents.data(), length, &read, nullptr);
-  if (!ok || read != length) return false;
+  if (!ok || read != length) return Outcome::kFailed;
   bytes.swap(contents);
-  return true;
+  return Outcome::kDone;
 }
 
 }  // namespace vistrel

@@ -1,26 +1,29 @@
 // Finding a file beside the host's executable and reading a file whole.
-// Both report success as true; their out-parameters change only on success.
+// Their out-parameters change only when they report kDone.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "containers/ByteBuffer.h"
+#include "containers/WideString.h"
 
 namespace vistrel {
 
+// How a call came out: kFailed when the system could not give what was
+// asked, kOutOfMemory when memory for the result could not be had.
+enum class Outcome { kDone, kFailed, kOutOfMemory };
+
 // The full path of the current process's executable (not of this library),
-// however long; false when the system cannot give it.
-bool GetExecutablePath(std::wstring& path);
+// however long.
+Outcome GetExecutablePath(WideString& path);
 
 // `fileName` in the directory of `filePath`: the text before the last '\' or
-// '/', then '\', then `fileName`. False when `filePath` has no separator.
-bool BuildPathBeside(const std::wstring& filePath, const wchar_t* fileName, std::wstring& fullPath);
+// '/', then '\', then `fileName`. kFailed when `filePath` has no separator.
+Outcome BuildPathBeside(const wchar_t* filePath, const wchar_t* fileName, WideString& fullPath);
 
 // `fileName` in the directory of the host's executable.
-bool BuildPathBesideExecutable(const wchar_t* fileName, std::wstring& fullPath);
+Outcome BuildPathBesideExecutable(const wchar_t* fileName, WideString& fullPath);
 
 // Reads the whole file at `path`. Other readers may hold the file meanwhile;
 // a file that a writer holds open, or of 4 GiB or more, is refused.
-bool ReadWholeFile(const wchar_t* path, std::vector<uint8_t>& bytes);
+Outcome ReadWholeFile(const wchar_t* path, ByteBuffer& bytes);
 
 }  // namespace vistrel

@@ -132,7 +132,7 @@ std::vector<std::string> ImportedDlls(const MappedImage& image) {
 }
 
 TEST(DllImports, OnlyWindowsSystemDlls) {
-  // The host ships no compiler runtime: C++, libgcc and winpthread are linked in.
+  // The host ships no compiler runtime, and the DLL links none: only the system's DLLs.
   const std::set<std::string> allowed = {"kernel32.dll", "msvcrt.dll"};
   MappedImage image;
   ASSERT_NE(image.handle(), nullptr) << GetLastError();

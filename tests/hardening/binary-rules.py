@@ -1,21 +1,30 @@
 #!/usr/bin/env python3
 """The shipped Vistrel.dll against a table of rules like those of Microsoft's
 binary analyzer (BinSkim): ASLR, high-entropy ASLR (x64), DEP, Control Flow
-Guard with every address a host calls in its table, a stack protector, CET
-shadow-stack compatibility (x64), no SEH handler (x86), a correct checksum and
-a timestamp. The addresses a host calls come from EntryAddresses.exe, which
-loads the DLL and reads them from a plug-in object; the stack guard's value
-once loaded from LoadedWords.exe.
+Guard with every address a host calls in its table, read-only guard pointers,
+guard flags that announce only the tables there are, every indirect call
+guarded, a stack protector whose guard is seeded by the loader or else by the
+DLL itself, CET shadow-stack compatibility (x64), no SEH handler (x86), a
+correct checksum and a timestamp. Then what the image holds: its own entry
+point, no TLS directory and no constructor lists, only the imports its code
+calls, no code of a foreign runtime, the sections it needs and a small size.
+
+The addresses a host calls come from EntryAddresses.exe, which loads the DLL
+and reads them from a plug-in object; the stack guard's value once loaded
+from LoadedWords.exe; the checksum from PeChecksum.exe (imagehlp's
+MapFileAndCheckSumW); the symbols and the object files the image is made of
+from its PDB.
 
 Then the negative controls: each rule is run again on a copy of the image (or
-of its code's disassembly) changed so that the rule must fail, and must fail.
+of what was read from it) changed so that the rule must fail, and must fail.
 
-Usage: binary-rules.py x86|x64 DLL WINE_RUN ENTRY_ADDRESSES_EXE LOADED_WORDS_EXE"""
+Usage: binary-rules.py x86|x64 DLL WINE_RUN ENTRY_ADDRESSES_EXE LOADED_WORDS_EXE PE_CHECKSUM_EXE WORK_DIR"""
+import hashlib
 import re
 import struct
 import subprocess
 import sys
-from dataclasses import dataclass, replace
+from dataclasses import dataclass, field, replace
 from pathlib import Path
 
 DYNAMIC_BASE = 0x0040
@@ -26,12 +35,44 @@ GUARD_CF = 0x4000
 RELOCS_STRIPPED = 0x0001
 CF_INSTRUMENTED = 0x00000100
 CF_FUNCTION_TABLE_PRESENT = 0x00000400
+CF_LONGJUMP_TABLE_PRESENT = 0x00010000
+CF_EH_CONTINUATION_TABLE_PRESENT = 0x00400000
 CF_TABLE_STRIDE_SHIFT = 28
+SECTION_MEM_WRITE = 0x80000000
 DEBUG_TYPE_EX_DLLCHARACTERISTICS = 20
 EX_CET_COMPAT = 0x1
+DIRECTORY_IMPORT = 1
+DIRECTORY_EXCEPTION = 3
 DIRECTORY_BASE_RELOCATION = 5
 DIRECTORY_DEBUG = 6
+DIRECTORY_TLS = 9
 DIRECTORY_LOAD_CONFIG = 10
+# The most the DLL may weigh: its own code is a few kilobytes.
+SIZE_LIMIT = 48 * 1024
+# What the DLL's code calls, and nothing else: files and the module path,
+# memory, the stack guard's fallback seed and failing fast.
+ALLOWED_IMPORTS = {
+    "kernel32.dll": {"CreateFileW", "GetFileSizeEx", "ReadFile", "CloseHandle", "GetModuleFileNameW",
+                     "GetLastError", "QueryPerformanceCounter", "GetSystemTimeAsFileTime", "GetCurrentProcessId",
+                     "GetCurrentThreadId", "IsProcessorFeaturePresent", "TerminateProcess", "GetCurrentProcess"},
+    "msvcrt.dll": {"malloc", "calloc", "free", "memcpy", "memmove", "memset", "memcmp", "wcslen"},
+}
+# The libraries whose objects the image may hold besides the project's own
+# (whose paths the PDB roots at C:\vistrel): the system's import libraries,
+# and libgcc for the compiler's helper routines.
+ALLOWED_LIBRARIES = {"libkernel32.a", "libmsvcrt.a", "libgcc.a"}
+# Public symbols of the runtimes the DLL must not carry: the C++ library and
+# its ABI, the unwinders, the threads library, emulated TLS, gdtoa and
+# MinGW's printf, and the C runtime's start-up and TLS support.
+FOREIGN_SYMBOL = re.compile(r"^_*(?:_Z|\?|cxa_(?!pure_virtual$)|gxx_|Unwind_|unw_|pthread|emutls|gdtoa|mingw_|pformat|"
+                            r"DllMainCRTStartup|CRT_INIT|dyn_tls|tls_|pei386|main$|do_global_|atexit|onexit|"
+                            r"register_frame|deregister_frame|gcc_)")
+# Sections only a foreign runtime brings: DWARF unwind tables and C++
+# exception tables, thread-local data, the C runtime's start-up lists. An
+# image without a string table keeps 8 characters of a section's name.
+FOREIGN_SECTIONS = {".eh_frame", ".gcc_except_table", ".tls", ".CRT"}
+FOREIGN_SECTION_NAMES = {name[:8]: name for name in FOREIGN_SECTIONS}
+WRITABLE_SECTIONS = {".data", ".bss"}
 # The stack guard value the loader knows and replaces with a random one.
 DEFAULT_STACK_GUARD = {"x86": 0xBB40E64E, "x64": 0x00002B992DDFA232}
 
@@ -71,6 +112,8 @@ class Image:
         for i in range(sections):
             name, virtual_size, rva, raw_size, raw_offset = struct.unpack_from("<8sIIII", self.data, table + 40 * i)
             self.sections.append((name.rstrip(b"\0").decode(), rva, max(virtual_size, raw_size), raw_offset, raw_size))
+        self.section_table = table
+        self.entry_point = self.u32(self.optional + 16)
 
     def u16(self, offset):
         return struct.unpack_from("<H", self.data, offset)[0]
@@ -98,6 +141,48 @@ class Image:
     def offset_of_va(self, va):
         return self.offset_of_rva(va - self.image_base) if va >= self.image_base else None
 
+    def section_characteristics(self, index):
+        return self.u32(self.section_table + 40 * index + 36)
+
+    def section_of_va(self, va):
+        """(index, name) of the section that holds `va`, or None."""
+        for index, (name, start, size, _, _) in enumerate(self.sections):
+            if start <= va - self.image_base < start + size:
+                return index, name
+        return None
+
+    def string(self, rva):
+        at = self.offset_of_rva(rva)
+        return self.data[at:self.data.index(b"\0", at)].decode() if at is not None else ""
+
+    def imports(self):
+        """(dll in lowercase, function) of every import by name, and the
+        virtual addresses of the import address table's slots."""
+        rva, _ = self.directory(DIRECTORY_IMPORT)
+        at = self.offset_of_rva(rva) if rva else None
+        names, slots = [], set()
+        while at is not None:
+            lookup, _, _, name, first_thunk = struct.unpack_from("<IIIII", self.data, at)
+            if name == 0:
+                break
+            dll = self.string(name).lower()
+            entry = self.offset_of_rva(lookup or first_thunk)
+            for i in range(1 << 16):
+                value = self.word(entry + self.pointer * i)
+                if value == 0:
+                    break
+                slots.add(self.image_base + first_thunk + self.pointer * i)
+                if not value >> (8 * self.pointer - 1):  # by name, not by ordinal
+                    names.append((dll, self.string((value & 0x7FFFFFFF) + 2)))
+            at += 20
+        return names, slots
+
+    def runtime_functions(self):
+        """The start addresses of the x64 exception directory's entries."""
+        rva, size = self.directory(DIRECTORY_EXCEPTION)
+        at = self.offset_of_rva(rva) if rva else None
+        return {self.image_base + self.u32(at + 12 * i) for i in range(size // 12)} if at is not None else set()
+
     def load_config(self):
         """The load configuration's fields that the rules read, or None."""
         rva, size = self.directory(DIRECTORY_LOAD_CONFIG)
@@ -107,7 +192,7 @@ class Image:
         p = self.pointer
         # Offsets of IMAGE_LOAD_CONFIG_DIRECTORY32 / 64.
         cookie, seh_table, check, guard_flags = (0x58, 0x60, 0x70, 0x90) if p == 8 else (0x3C, 0x40, 0x48, 0x58)
-        fields = {"Size": self.u32(at), "DirectorySize": size}
+        fields = {"Size": self.u32(at), "DirectorySize": size, "Offset": at}
         if fields["Size"] >= cookie + p:
             fields["SecurityCookie"] = self.word(at + cookie)
         if fields["Size"] >= seh_table + 2 * p:
@@ -118,6 +203,11 @@ class Image:
             fields["GuardCFFunctionTable"] = self.word(at + check + 2 * p)
             fields["GuardCFFunctionCount"] = self.word(at + check + 3 * p)
             fields["GuardFlags"] = self.u32(at + guard_flags)
+        # After GuardFlags: CodeIntegrity (12 bytes), then the address-taken
+        # IAT table and its count, then the long-jump table and its count.
+        longjmp = guard_flags + 4 + 12 + 2 * p
+        if fields["Size"] >= longjmp + 2 * p:
+            fields["GuardLongJumpTargetCount"] = self.word(at + longjmp + p)
         return fields
 
     @staticmethod
@@ -143,29 +233,24 @@ class Image:
             entries.append((kind, self.data[data_offset:data_offset + data_size]))
         return entries
 
-    def computed_checksum(self):
-        """The checksum as Microsoft's imagehlp computes it: 16-bit words
-        with end-around carry, the checksum field as 0, plus the length."""
-        data = bytearray(self.data)
-        data[self.checksum_offset:self.checksum_offset + 4] = b"\0\0\0\0"
-        if len(data) % 2:
-            data.append(0)
-        total = sum(struct.unpack(f"<{len(data) // 2}H", data))
-        while total >> 16:
-            total = (total & 0xFFFF) + (total >> 16)
-        return (total + len(self.data)) & 0xFFFFFFFF
-
 
 @dataclass(frozen=True)
 class Subject:
     """What the rules look at: the image, its code's disassembly, the
-    addresses its PDB gives the stack protector's symbols, the addresses a
-    host calls and the stack guard's value once the DLL is loaded."""
+    addresses of its PDB's public symbols and the object files (with the
+    library each came from) that it lists, the addresses a host calls, the
+    stack guard's value once the DLL is loaded, the values the DLL itself
+    gave it in two loads where the loader could not seed it, and a way to
+    have imagehlp checksum an image."""
     image: Image
     disassembly: str
     symbols: dict
+    functions: tuple
+    modules: tuple
     host_calls: tuple
     loaded_stack_guard: int
+    fallback_stack_guards: tuple
+    checksum_of: object = field(compare=False)
 
 
 def rule_aslr(s):
@@ -251,9 +336,9 @@ def rule_no_seh(s):
 
 
 def rule_checksum(s):
-    expected = s.image.computed_checksum()
-    if s.image.checksum != expected:
-        yield f"CheckSum {s.image.checksum:#x}, the image's is {expected:#x}"
+    header, computed = s.checksum_of(s.image.data)
+    if header != computed:
+        yield f"CheckSum {header:#x}, imagehlp's MapFileAndCheckSumW computes {computed:#x}"
 
 
 def rule_timestamp(s):
@@ -261,14 +346,201 @@ def rule_timestamp(s):
         yield "TimeDateStamp is 0: a symbol store cannot tell two releases of one size apart"
 
 
+def rule_stack_guard_fallback(s):
+    default = DEFAULT_STACK_GUARD[s.image.arch]
+    first, second = s.fallback_stack_guards
+    for value in (first, second):
+        if value in (default, 0):
+            yield f"where the loader does not seed it, the stack guard stays {value:#x}"
+            return
+    if first == second:
+        yield f"where the loader does not seed it, the stack guard is {first:#x} in two loads: a known value"
+
+
+def rule_guard_pointers_read_only(s):
+    config = s.image.load_config() or {}
+    names = ["GuardCFCheckFunctionPointer"] + (["GuardCFDispatchFunctionPointer"] if s.image.arch == "x64" else [])
+    for name in names:
+        where = s.image.section_of_va(config.get(name, 0))
+        if where is None:
+            yield f"the {name} is not in the image"
+        elif s.image.section_characteristics(where[0]) & SECTION_MEM_WRITE:
+            yield f"the {name} lies in {where[1]}, which is writable"
+
+
+def rule_guard_flags(s):
+    config = s.image.load_config() or {}
+    flags = config.get("GuardFlags", 0)
+    tables = [("function table", CF_FUNCTION_TABLE_PRESENT, config.get("GuardCFFunctionCount", 0)),
+              ("long-jump table", CF_LONGJUMP_TABLE_PRESENT, config.get("GuardLongJumpTargetCount", 0)),
+              # The directory ends before the EH continuation fields.
+              ("table of EH continuations", CF_EH_CONTINUATION_TABLE_PRESENT, 0)]
+    for what, flag, count in tables:
+        if bool(flags & flag) != bool(count):
+            yield (f"GuardFlags {flags:#x} {'announces' if flags & flag else 'does not announce'} a {what}, "
+                   f"which has {count} entries")
+
+
+def disassembled(disassembly):
+    """(address, mnemonic, operands) of each instruction."""
+    for match in re.finditer(r"^\s*([0-9a-f]+):\s+([a-z][a-z0-9]*)\s*([^#\n]*)", disassembly, re.MULTILINE):
+        yield int(match.group(1), 16), match.group(2), match.group(3).strip()
+
+
+def memory_target(operands, next_address):
+    """The address a `*address` or `*offset(%rip)` operand reads, or None."""
+    match = re.fullmatch(r"\*(?:0x([0-9a-f]+)|(-?0x[0-9a-f]+)\(%rip\))", operands)
+    if not match:
+        return None
+    return int(match.group(1), 16) if match.group(1) else next_address + int(match.group(2), 16)
+
+
+def writes(operands, register):
+    """Whether an instruction with these AT&T operands writes `register`
+    (its 32-bit name; the destination comes last)."""
+    last = operands.split(",")[-1].strip()
+    core = register.strip("%e")
+    return last in {register, "%r" + core, "%" + core} or (core[0] in "abcd" and last in {f"%{core[0]}l", f"%{core[0]}h"})
+
+
+def rule_guarded_indirect_calls(s):
+    config = s.image.load_config() or {}
+    check, dispatch = config.get("GuardCFCheckFunctionPointer"), config.get("GuardCFDispatchFunctionPointer")
+    dispatch_at = s.image.offset_of_va(dispatch) if dispatch else None
+    plain_dispatch = s.image.word(dispatch_at) if dispatch_at is not None else None
+    _, slots = s.image.imports()
+    instructions = list(disassembled(s.disassembly))
+    unguarded = []
+    for i, (address, mnemonic, operands) in enumerate(instructions):
+        if not mnemonic.startswith(("call", "jmp")) or not operands.startswith("*"):
+            continue
+        next_address = instructions[i + 1][0] if i + 1 < len(instructions) else address
+        target = memory_target(operands, next_address)
+        if target is not None and (target in slots or target in (check, dispatch)):
+            continue  # an import, or the guard's own check or dispatch
+        register = re.fullmatch(r"\*(%[a-z0-9]+)", operands)
+        if register and s.image.arch == "x86":
+            # The check takes the target in ecx and leaves it there for the call.
+            for back in range(i - 1, max(i - 24, -1), -1):
+                _, earlier, earlier_operands = instructions[back]
+                if earlier.startswith("call"):
+                    checked = memory_target(earlier_operands, instructions[back + 1][0]) == check
+                    break
+                if writes(earlier_operands, "%ecx"):
+                    checked = False
+                    break
+            else:
+                checked = False
+            if checked and register.group(1) == "%ecx":
+                continue
+        if register and s.image.arch == "x64":
+            # A register that holds an import's address, loaded from its slot.
+            if address == plain_dispatch and operands == "*%rax":
+                continue  # the dispatch that runs until Windows turns the guard on
+            loaded = None
+            for back in range(i - 1, -1, -1):
+                _, earlier, earlier_operands = instructions[back]
+                if earlier.startswith(("ret", "int3")):
+                    break
+                if writes(earlier_operands, register.group(1)):
+                    source = earlier_operands.split(",")[0].strip()
+                    loaded = memory_target("*" + source, instructions[back + 1][0]) if earlier == "movq" else None
+                    break
+            if loaded in slots:
+                continue
+        unguarded.append(f"{address:#x}: {mnemonic} {operands}")
+    if unguarded:
+        yield f"{len(unguarded)} indirect calls or jumps with no guard check, e.g. {unguarded[0]}"
+
+
+def entry_symbol(arch):
+    return "_DllMain@12" if arch == "x86" else "DllMain"
+
+
+def rule_own_entry_point(s):
+    entry = s.image.image_base + s.image.entry_point
+    own = s.symbols.get(entry_symbol(s.image.arch))
+    if own is None:
+        yield "the PDB names no DllMain"
+    elif entry != own:
+        names = [name for name, address in s.symbols.items() if address == entry]
+        yield f"the entry point {entry:#x} ({', '.join(names) or 'no symbol'}) is not DllMain ({own:#x})"
+
+
+def rule_no_tls_directory(s):
+    rva, size = s.image.directory(DIRECTORY_TLS)
+    if rva or size:
+        yield f"a TLS directory at {rva:#x}: its callbacks would run on every thread of the host"
+
+
+def rule_no_constructor_lists(s):
+    # lld writes the lists' two end marks, -1 and 0, for any MinGW image; an
+    # entry between them would be a constructor or destructor to run.
+    minus_one = (1 << 8 * s.image.pointer) - 1
+    for name in ("__CTOR_LIST__", "__DTOR_LIST__"):
+        address = s.symbols.get(name)
+        if address is None:
+            continue
+        at = s.image.offset_of_va(address)
+        head, first = s.image.word(at), s.image.word(at + s.image.pointer)
+        if head != minus_one or first != 0:
+            yield f"{name.strip('_')} holds entries: {first:#x} after {head:#x}"
+
+
+def rule_imports(s):
+    names, _ = s.image.imports()
+    extra = [f"{dll}!{name}" for dll, name in names if name not in ALLOWED_IMPORTS.get(dll, set())]
+    if extra:
+        yield f"imports that the code does not call: {', '.join(sorted(extra))}"
+
+
+def rule_own_code_only(s):
+    foreign = sorted({library for library in s.modules
+                      if library and not library.startswith("C:\\vistrel\\")
+                      and library.replace("\\", "/").rsplit("/", 1)[-1] not in ALLOWED_LIBRARIES})
+    if foreign:
+        yield f"objects from {', '.join(foreign)}"
+    symbols = sorted(name for name in s.symbols if FOREIGN_SYMBOL.match(name) and not name.startswith("__imp_"))
+    if symbols:
+        yield f"{len(symbols)} public symbols of a foreign runtime, e.g. {', '.join(symbols[:5])}"
+
+
+def rule_sections(s):
+    names = [name for name, *_ in s.image.sections]
+    foreign = sorted(FOREIGN_SECTION_NAMES[name[:8]] for name in names if name[:8] in FOREIGN_SECTION_NAMES)
+    if foreign:
+        yield f"sections of a foreign runtime: {', '.join(foreign)}"
+    for index, name in enumerate(names):
+        if s.image.section_characteristics(index) & SECTION_MEM_WRITE and name not in WRITABLE_SECTIONS:
+            yield f"{name} is writable"
+
+
+def rule_unwind_data(s):
+    # x64: debuggers and backtraces unwind every function by its .pdata entry.
+    covered = s.image.runtime_functions()
+    missing = sorted(name for name, address in s.functions if address not in covered)
+    if missing:
+        yield f"{len(missing)} functions without .pdata unwind data, e.g. {', '.join(missing[:5])}"
+
+
+def rule_size(s):
+    if len(s.image.data) > SIZE_LIMIT:
+        yield f"{len(s.image.data)} bytes, more than {SIZE_LIMIT}"
+
+
+# Shared by both architectures: the image's protections, then what it holds.
+HOLDINGS = [("own entry point", rule_own_entry_point), ("no TLS directory", rule_no_tls_directory),
+            ("no constructor lists", rule_no_constructor_lists), ("imports", rule_imports),
+            ("own code only", rule_own_code_only), ("sections", rule_sections), ("size", rule_size)]
+GUARD = [("Control Flow Guard", rule_control_flow_guard), ("guard pointers read-only", rule_guard_pointers_read_only),
+         ("guard flags", rule_guard_flags), ("guarded indirect calls", rule_guarded_indirect_calls),
+         ("stack protector", rule_stack_protector), ("stack guard fallback seed", rule_stack_guard_fallback)]
 RULES = {
-    "x86": [("ASLR", rule_aslr), ("DEP", rule_dep), ("Control Flow Guard", rule_control_flow_guard),
-            ("stack protector", rule_stack_protector), ("no SEH handler", rule_no_seh),
-            ("checksum", rule_checksum), ("timestamp", rule_timestamp)],
-    "x64": [("ASLR", rule_aslr), ("high-entropy ASLR", rule_high_entropy_va), ("DEP", rule_dep),
-            ("Control Flow Guard", rule_control_flow_guard), ("stack protector", rule_stack_protector),
+    "x86": [("ASLR", rule_aslr), ("DEP", rule_dep), *GUARD, ("no SEH handler", rule_no_seh),
+            ("checksum", rule_checksum), ("timestamp", rule_timestamp), *HOLDINGS],
+    "x64": [("ASLR", rule_aslr), ("high-entropy ASLR", rule_high_entropy_va), ("DEP", rule_dep), *GUARD,
             ("CET shadow stack", rule_cet_compatible), ("checksum", rule_checksum),
-            ("timestamp", rule_timestamp)],
+            ("timestamp", rule_timestamp), *HOLDINGS, ("unwind data", rule_unwind_data)],
 }
 
 
@@ -325,6 +597,72 @@ def with_stack_guard(s, value):
     return patched(s, s.image.offset_of_va(s.symbols["__stack_chk_guard"]), value, s.image.pointer)
 
 
+def with_disassembly(s, pattern, replacement):
+    return replace(s, disassembly=re.sub(pattern, replacement, s.disassembly, flags=re.MULTILINE))
+
+
+def without_guard_checks(s):
+    """What -mguard=cf-nochecks compiles: the same indirect calls, with no
+    guard check before them (x86) or made straight instead of through the
+    dispatch pointer (x64)."""
+    config = s.image.load_config()
+    if s.image.arch == "x86":
+        check = config["GuardCFCheckFunctionPointer"]
+        return with_disassembly(s, rf"^.*\bcalll\s+\*0x{check:x}\s*$", "")
+    return with_disassembly(s, rf"\bcallq\s+\*-?0x[0-9a-f]+\(%rip\)(\s+# 0x{config['GuardCFDispatchFunctionPointer']:x})",
+                            r"callq\t*%rax")
+
+
+def guard_check_pointer_in_data(s):
+    """The guard check pointer moved to writable data: beside the stack guard."""
+    return patched(s, config_field(s, 0x48, 0x70), s.symbols["__stack_chk_guard"], s.image.pointer)
+
+
+def section_index(s, name):
+    return next(i for i, (section, *_) in enumerate(s.image.sections) if section == name)
+
+
+def section_renamed(s, name, new_name):
+    at = s.image.section_table + 40 * section_index(s, name)
+    return patched(s, at, int.from_bytes(new_name.encode()[:8].ljust(8, b"\0"), "little"), 8)
+
+
+def section_writable(s, name):
+    at = s.image.section_table + 40 * section_index(s, name) + 36
+    return patched(s, at, s.image.u32(at) | SECTION_MEM_WRITE)
+
+
+def import_renamed(s, name, new_name):
+    """An import's name in the hint/name table overwritten by another of the same length."""
+    assert len(name) == len(new_name)
+    at = next(m.start() + 1 for m in re.finditer(rb"[^A-Za-z0-9_]" + name.encode() + rb"\0", s.image.data))
+    return patched(s, at, int.from_bytes(new_name.encode(), "little"), len(name))
+
+
+def entry_point_moved(s):
+    other = s.symbols["__stack_chk_fail"] - s.image.image_base
+    return patched(s, s.image.optional + 16, other)
+
+
+def with_tls_directory(s):
+    rva, _ = s.image.directory(DIRECTORY_LOAD_CONFIG)
+    return patched(s, directory_entry(s, DIRECTORY_TLS), rva | (24 << 32), 8)
+
+
+def constructor_listed(s):
+    at = s.image.offset_of_va(s.symbols["__CTOR_LIST__"]) + s.image.pointer
+    return patched(s, at, s.symbols[entry_symbol(s.image.arch)], s.image.pointer)
+
+
+def without_unwind_entry(s):
+    at = directory_entry(s, DIRECTORY_EXCEPTION)
+    return patched(s, at + 4, s.image.u32(at + 4) - 12)
+
+
+def grown(s, size):
+    return replace(s, image=Image(s.image.data + bytes(size - len(s.image.data)), s.image.arch))
+
+
 # (rule, what is changed, change): each change must make its rule fail.
 NEGATIVE_CONTROLS = [
     ("ASLR", "DYNAMIC_BASE cleared", lambda s: dll_characteristics_without(s, DYNAMIC_BASE)),
@@ -350,19 +688,62 @@ NEGATIVE_CONTROLS = [
      lambda s: replace(s, disassembly=s.disassembly + "\n10001000: 64 89 25 00 00 00 00  movl %esp, %fs:0x0\n")),
     ("checksum", "CheckSum one more", lambda s: patched(s, s.image.checksum_offset, (s.image.checksum + 1) & 0xFFFFFFFF)),
     ("timestamp", "TimeDateStamp 0", lambda s: patched(s, s.image.timestamp_offset, 0)),
+    ("guard pointers read-only", "the guard check pointer moved to .data", guard_check_pointer_in_data),
+    ("guard pointers read-only", "the guard pointers' section made writable", lambda s: section_writable(s, ".rdata")),
+    ("guard flags", "a long-jump table announced with no entries",
+     lambda s: patched(s, config_field(s, 0x58, 0x90), s.image.load_config()["GuardFlags"] | CF_LONGJUMP_TABLE_PRESENT)),
+    ("guard flags", "an EH continuation table announced",
+     lambda s: patched(s, config_field(s, 0x58, 0x90),
+                       s.image.load_config()["GuardFlags"] | CF_EH_CONTINUATION_TABLE_PRESENT)),
+    ("guarded indirect calls", "guard checks compiled out (-mguard=cf-nochecks)", without_guard_checks),
+    ("guarded indirect calls", "a call through a vtable slot with no check",
+     lambda s: replace(s, disassembly=s.disassembly + "\n10001000:      \tcalll\t*0x8(%eax)\n")),
+    ("stack guard fallback seed", "a constant fallback seed",
+     lambda s: replace(s, fallback_stack_guards=(0x4711, 0x4711))),
+    ("stack guard fallback seed", "no fallback seed",
+     lambda s: replace(s, fallback_stack_guards=(DEFAULT_STACK_GUARD[s.image.arch],) * 2)),
+    ("own entry point", "the entry point elsewhere", entry_point_moved),
+    ("no TLS directory", "a TLS directory", with_tls_directory),
+    ("no constructor lists", "a constructor listed", constructor_listed),
+    ("imports", "ReadFile's import made _setjmp3", lambda s: import_renamed(s, "ReadFile", "_setjmp3")),
+    ("imports", "CloseHandle's import made VirtualFree", lambda s: import_renamed(s, "CloseHandle", "VirtualFree")),
+    ("own code only", "an object of libstdc++.a",
+     lambda s: replace(s, modules=s.modules + ("/usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++.a",))),
+    ("own code only", "the unwinder's _Unwind_Resume",
+     lambda s: replace(s, symbols={**s.symbols, "_Unwind_Resume": s.image.image_base})),
+    ("sections", "an .eh_frame section", lambda s: section_renamed(s, ".buildid", ".eh_frame")),
+    ("sections", "a writable .rdata", lambda s: section_writable(s, ".rdata")),
+    ("unwind data", "a function without unwind data", without_unwind_entry),
+    ("size", "an image 1 byte over the limit", lambda s: grown(s, SIZE_LIMIT + 1)),
 ]
 
 
-def stack_protector_symbols(pdb, image):
-    """__stack_chk_guard and __stack_chk_fail's addresses from the PDB's
-    public symbols (x86 names carry one more underscore)."""
-    publics = subprocess.run(["llvm-pdbutil-16", "dump", "--publics", str(pdb)],
-                             check=True, capture_output=True, text=True).stdout
-    symbols = {}
-    for name, section, offset in re.findall(r"`_?(__stack_chk_(?:guard|fail))`\s+flags = [^,]*, addr = (\d+):(\d+)",
-                                            publics):
-        symbols[name] = image.image_base + image.sections[int(section) - 1][1] + int(offset)
-    return symbols
+def pdb_contents(pdb, image):
+    """The PDB's public symbols as {name: address}, with x86 names also
+    without their leading underscore (__stack_chk_guard for
+    ___stack_chk_guard); the functions among them as (name, address); and
+    the library (or object file) that each of its modules came from."""
+    def dump(what):
+        return subprocess.run(["llvm-pdbutil-16", "dump", what, str(pdb)],
+                              check=True, capture_output=True, text=True).stdout
+    symbols, functions = {}, []
+    for name, flags, section, offset in re.findall(r"`([^`]+)`\s+flags = ([^,]*), addr = (\d+):(\d+)",
+                                                   dump("--publics")):
+        if int(section) == 0 or int(section) > len(image.sections):
+            continue
+        address = image.image_base + image.sections[int(section) - 1][1] + int(offset)
+        symbols[name] = address
+        if image.arch == "x86" and name.startswith("_"):
+            symbols.setdefault(name[1:], address)
+        if "function" in flags:
+            functions.append((name, address))
+    modules = tuple(re.findall(r"^\s*Obj: `([^`]*)`", dump("--modules"), re.MULTILINE))
+    return symbols, tuple(functions), modules
+
+
+def windows_path(path):
+    """Wine's name for a Linux path: drive Z: is the root."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
 def run_windows_program(wine_run, exe, *args):
@@ -387,21 +768,63 @@ def verdicts(subject, rules):
     return {name: list(rule(subject)) for name, rule in rules}
 
 
+def loaded_word(wine_run, loaded_words, dll, rva):
+    """The word at `rva` of `dll` once loaded, as LoadedWords.exe read it (0 if it could not)."""
+    loaded = run_windows_program(wine_run, loaded_words, "--dll", windows_path(dll), f"{rva:x}").split()
+    return int(loaded[1], 16) if len(loaded) == 2 else 0
+
+
+def fallback_stack_guards(wine_run, loaded_words, image, guard_rva, work):
+    """The stack guard of two loads of a copy of the DLL whose load
+    configuration names no security cookie, so that the loader cannot seed
+    it and DllMain must."""
+    data = bytearray(image.data)
+    rva, _ = image.directory(DIRECTORY_LOAD_CONFIG)
+    at = image.offset_of_rva(rva) + (0x58 if image.arch == "x64" else 0x3C)
+    data[at:at + image.pointer] = bytes(image.pointer)
+    copy = work / "unseeded" / "Vistrel.dll"
+    copy.parent.mkdir(parents=True, exist_ok=True)
+    copy.write_bytes(data)
+    return tuple(loaded_word(wine_run, loaded_words, copy, guard_rva) for _ in range(2))
+
+
+def checksums(wine_run, pe_checksum, dll, work):
+    """A function giving (CheckSum in the header, the checksum imagehlp
+    computes) of an image's bytes, by PeChecksum.exe on a file of them."""
+    original = dll.read_bytes()
+
+    def checksum_of(data):
+        path = dll
+        if data != original:
+            path = work / f"checksum-{hashlib.sha256(data).hexdigest()[:16]}.dll"
+            path.write_bytes(data)
+        output = run_windows_program(wine_run, pe_checksum, windows_path(path)).split()
+        if len(output) != 2:
+            sys.exit(f"PeChecksum.exe gave no checksums for {path}: {output}")
+        return int(output[0], 16), int(output[1], 16)
+    return checksum_of
+
+
 def main():
-    if len(sys.argv) != 6 or sys.argv[1] not in RULES:
+    if len(sys.argv) != 8 or sys.argv[1] not in RULES:
         sys.exit(__doc__)
-    arch, dll, wine_run, entry_addresses, loaded_words = sys.argv[1], Path(sys.argv[2]), *sys.argv[3:]
+    arch, dll, wine_run, entry_addresses, loaded_words, pe_checksum = sys.argv[1], Path(sys.argv[2]), *sys.argv[3:7]
+    work = Path(sys.argv[7])
+    work.mkdir(parents=True, exist_ok=True)
     image = Image(dll.read_bytes(), arch)
     disassembly = subprocess.run(["llvm-objdump-16", "-d", "--no-show-raw-insn", str(dll)],
                                  check=True, capture_output=True, text=True).stdout
-    symbols = stack_protector_symbols(dll.with_name("Vistrel.pdb"), image)
+    symbols, functions, modules = pdb_contents(dll.with_name("Vistrel.pdb"), image)
     guard_rva = symbols.get("__stack_chk_guard", image.image_base) - image.image_base
-    loaded = run_windows_program(wine_run, loaded_words, f"{guard_rva:x}").split()
-    subject = Subject(image, disassembly, symbols, host_calls(run_windows_program(wine_run, entry_addresses)),
-                      int(loaded[1], 16) if len(loaded) == 2 else 0)
+    subject = Subject(image, disassembly, symbols, functions, modules,
+                      host_calls(run_windows_program(wine_run, entry_addresses)),
+                      loaded_word(wine_run, loaded_words, dll, guard_rva),
+                      fallback_stack_guards(wine_run, loaded_words, image, guard_rva, work),
+                      checksums(wine_run, pe_checksum, dll, work))
     rules = RULES[arch]
     status = 0
-    print(f"{dll} ({arch}), the host's {len(subject.host_calls)} entry points from a loaded object:")
+    print(f"{dll} ({arch}, {len(image.data)} bytes, {len(image.imports()[0])} imports), "
+          f"the host's {len(subject.host_calls)} entry points from a loaded object:")
     for name, failures in verdicts(subject, rules).items():
         print(f"  {'pass' if not failures else 'FAIL'}  {name}")
         for failure in failures:

@@ -1,6 +1,8 @@
-// This test program replaces the global operator new to remember the largest
-// single request, so a test can tell whether a call tried to allocate a big
-// buffer. The vistrel_core objects linked into the program use it too.
+// This test program remembers the largest single request for memory, so a
+// test can tell whether a call tried to allocate a big buffer: the global
+// operator new is replaced, and the program's own imports of the C runtime's
+// malloc and calloc, which the vistrel_core objects linked into it call, are
+// pointed at recording wrappers.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +10,7 @@
 namespace vistrel_test {
 
 void ResetLargestAllocation();
-// The largest size passed to operator new since the last reset.
+// The largest size passed to operator new, malloc or calloc since the last reset.
 std::size_t LargestAllocation();
 
 }  // namespace vistrel_test

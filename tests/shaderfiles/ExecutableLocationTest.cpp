@@ -12,7 +12,7 @@
 #include "ChildProcess.h"
 #include "TempDirectory.h"
 #include "FileOperations.h"
-#include "shaderfiles/ShaderFiles.h"
+#include "LibraryTypes.h"
 
 namespace vistrel_test {
 namespace {
@@ -24,14 +24,14 @@ std::wstring BuiltFile(const std::wstring& name) { return DirectoryOf(ThisExecut
 std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 TEST(BesideTheExecutable, InThisProcessIsTheTestProgramsFolder) {
-  std::wstring executable, beside;
-  ASSERT_TRUE(vistrel::GetExecutablePath(executable));
-  EXPECT_EQ(executable, ThisExecutablePath());
-  ASSERT_TRUE(vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside));
-  EXPECT_EQ(beside, DirectoryOf(ThisExecutablePath()) + L"\\GeneralPixelShader.cso");
+  vistrel::WideString executable, beside;
+  ASSERT_EQ(vistrel::GetExecutablePath(executable), vistrel::Outcome::kDone);
+  EXPECT_EQ(StringOf(executable), ThisExecutablePath());
+  ASSERT_EQ(vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside), vistrel::Outcome::kDone);
+  EXPECT_EQ(StringOf(beside), DirectoryOf(ThisExecutablePath()) + L"\\GeneralPixelShader.cso");
   // The build puts the compiled shader there, as the host's folder has it.
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(vistrel::ReadWholeFile(beside.c_str(), bytes));
+  vistrel::ByteBuffer bytes;
+  ASSERT_EQ(vistrel::ReadWholeFile(beside.c_str(), bytes), vistrel::Outcome::kDone);
   EXPECT_GT(bytes.size(), 4u);
 }
 

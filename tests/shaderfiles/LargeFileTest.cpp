@@ -1,22 +1,20 @@
-// ReadWholeFile on large sparse files: of 4 GiB or more it refuses (false)
+// ReadWholeFile on large sparse files: of 4 GiB or more it refuses (kFailed)
 // before allocating anything; between 2 and 4 GiB, more than a 32-bit
-// process's vector can hold, the container's exception comes out there, while
-// a 64-bit process reads the file whole. Where the read fails the caller's
-// vector is untouched, and no handle ever stays open.
+// process can allocate in one piece, it reports running out of memory there,
+// while a 64-bit process reads the file whole. Where the read fails the
+// caller's buffer is untouched, and no handle ever stays open.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <winioctl.h>
 
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AllocationWatch.h"
 #include "TempDirectory.h"
 #include "FileOperations.h"
-#include "shaderfiles/ShaderFiles.h"
+#include "LibraryTypes.h"
 
 namespace vistrel_test {
 namespace {
@@ -70,11 +68,11 @@ TEST_P(RefusedFileSize, IsNotReadAndNothingIsAllocated) {
   const std::string whyNot = MakeSparseFile(path, GetParam());
   if (!whyNot.empty()) GTEST_SKIP() << whyNot;
 
-  Bytes bytes = kMarker;
+  vistrel::ByteBuffer bytes = BufferOf(kMarker);
   ResetLargestAllocation();
-  EXPECT_FALSE(vistrel::ReadWholeFile(path.c_str(), bytes));
-  EXPECT_LT(LargestAllocation(), 1u << 20) << "bytes asked of operator new";
-  EXPECT_EQ(bytes, kMarker);
+  EXPECT_EQ(vistrel::ReadWholeFile(path.c_str(), bytes), vistrel::Outcome::kFailed);
+  EXPECT_LT(LargestAllocation(), 1u << 20) << "bytes asked of the C runtime";
+  EXPECT_EQ(VectorOf(bytes), kMarker);
   EXPECT_TRUE(CanOpenExclusively(path));
 }
 
@@ -83,8 +81,7 @@ TEST_P(RefusedFileSize, IsNotReadAndNothingIsAllocated) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RefusedFileSize, ::testing::Values(4 * kGiB, 4 * kGiB + 1, 4 * kGiB + 5, 8 * kGiB),
                          [](const ::testing::TestParamInfo<long long>& info) { return SizeName(info.param); });
 
-// 2 GiB - 1 is within a 32-bit process's vector length limit, so there the
-// allocation fails; the others are beyond it.
+// 2 GiB - 1 and more: a 32-bit process has no room for any of them.
 constexpr long long kTwoToFourGiB[] = {2 * kGiB - 1, 2 * kGiB, 3 * kGiB, 4 * kGiB - 1};
 
 #if defined(_WIN64)
@@ -96,16 +93,12 @@ TEST_P(WholeInA64BitProcess, IsReadToTheLastByte) {
   const std::string whyNot = MakeSparseFile(path, GetParam());
   if (!whyNot.empty()) GTEST_SKIP() << whyNot;
 
-  Bytes bytes = kMarker;
-  bool result = false;
-  try {
-    result = vistrel::ReadWholeFile(path.c_str(), bytes);
-  } catch (const std::bad_alloc&) {
-    FAIL() << "out of memory for " << GetParam() << " bytes";
-  }
-  EXPECT_TRUE(result);
+  vistrel::ByteBuffer bytes = BufferOf(kMarker);
+  const vistrel::Outcome result = vistrel::ReadWholeFile(path.c_str(), bytes);
+  ASSERT_NE(result, vistrel::Outcome::kOutOfMemory) << "out of memory for " << GetParam() << " bytes";
+  EXPECT_EQ(result, vistrel::Outcome::kDone);
   ASSERT_EQ(bytes.size(), static_cast<size_t>(GetParam()));
-  EXPECT_EQ(bytes.back(), kLastByte);
+  EXPECT_EQ(bytes.data()[bytes.size() - 1], kLastByte);
   EXPECT_TRUE(CanOpenExclusively(path));
 }
 
@@ -114,20 +107,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WholeInA64BitProcess, ::testing::ValuesIn(kTwoTo
 #else
 class TooBigForTheProcess : public ::testing::TestWithParam<long long> {};
 
-TEST_P(TooBigForTheProcess, ThrowsTheContainersException) {
+TEST_P(TooBigForTheProcess, IsOutOfMemory) {
   TempDirectory directory(kSparseFileFolder);
   const std::wstring path = directory.File(L"big.cso");
   const std::string whyNot = MakeSparseFile(path, GetParam());
   if (!whyNot.empty()) GTEST_SKIP() << whyNot;
 
-  Bytes bytes = kMarker;
-  try {
-    const bool result = vistrel::ReadWholeFile(path.c_str(), bytes);
-    ADD_FAILURE() << "returned " << result << " instead of throwing";
-  } catch (const std::length_error&) {
-  } catch (const std::bad_alloc&) {
-  }
-  EXPECT_EQ(bytes, kMarker);
+  vistrel::ByteBuffer bytes = BufferOf(kMarker);
+  EXPECT_EQ(vistrel::ReadWholeFile(path.c_str(), bytes), vistrel::Outcome::kOutOfMemory);
+  EXPECT_EQ(VectorOf(bytes), kMarker);
   EXPECT_TRUE(CanOpenExclusively(path));
 }
 
@@ -142,9 +130,9 @@ TEST(AllocationWatch, SeesTheReadBuffer) {
   const std::wstring path = directory.File(L"file.bin");
   const size_t size = (4u << 20) + 1;
   WriteBytes(path, Bytes(size, 0x5A));
-  Bytes bytes;
+  vistrel::ByteBuffer bytes;
   ResetLargestAllocation();
-  ASSERT_TRUE(vistrel::ReadWholeFile(path.c_str(), bytes));
+  ASSERT_EQ(vistrel::ReadWholeFile(path.c_str(), bytes), vistrel::Outcome::kDone);
   EXPECT_GE(LargestAllocation(), size);
   EXPECT_EQ(bytes.size(), size);
 }

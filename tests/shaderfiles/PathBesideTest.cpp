@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shaderfiles/ShaderFiles.h"
+#include "LibraryTypes.h"
 
 namespace vistrel_test {
 namespace {
@@ -22,9 +22,10 @@ class PathBeside : public ::testing::TestWithParam<BesideCase> {};
 
 TEST_P(PathBeside, JoinsTheNameToTheExecutablesFolder) {
   const BesideCase& c = GetParam();
-  std::wstring fullPath = kEarlier;
-  EXPECT_EQ(vistrel::BuildPathBeside(c.executable, L"GeneralPixelShader.cso", fullPath), c.found);
-  EXPECT_EQ(fullPath, c.found ? c.expected : kEarlier);
+  vistrel::WideString fullPath = WideStringOf(kEarlier);
+  EXPECT_EQ(vistrel::BuildPathBeside(c.executable.c_str(), L"GeneralPixelShader.cso", fullPath) == vistrel::Outcome::kDone,
+            c.found);
+  EXPECT_EQ(StringOf(fullPath), c.found ? c.expected : kEarlier);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BesideCase>& info) { return std::string(info.param.name); });
 
 TEST(PathBeside, ReplacesALongerEarlierResultWhole) {
-  std::wstring fullPath(500, L'x');
-  ASSERT_TRUE(vistrel::BuildPathBeside(L"C:\\a\\host.exe", L"b.cso", fullPath));
-  EXPECT_EQ(fullPath, L"C:\\a\\b.cso");
+  vistrel::WideString fullPath = WideStringOf(std::wstring(500, L'x'));
+  ASSERT_EQ(vistrel::BuildPathBeside(L"C:\\a\\host.exe", L"b.cso", fullPath), vistrel::Outcome::kDone);
+  EXPECT_EQ(StringOf(fullPath), L"C:\\a\\b.cso");
 }
 
 }  // namespace

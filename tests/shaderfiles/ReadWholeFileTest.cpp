@@ -9,7 +9,7 @@
 
 #include "TempDirectory.h"
 #include "FileOperations.h"
-#include "shaderfiles/ShaderFiles.h"
+#include "LibraryTypes.h"
 
 namespace vistrel_test {
 namespace {
@@ -35,9 +35,9 @@ TEST_P(ReadWholeFileContents, AreReadExactly) {
   TempDirectory directory;
   const std::wstring path = directory.File(L"file.bin");
   WriteBytes(path, GetParam().contents);
-  Bytes bytes = kMarker;
-  EXPECT_TRUE(vistrel::ReadWholeFile(path.c_str(), bytes));
-  EXPECT_EQ(bytes, GetParam().contents);
+  vistrel::ByteBuffer bytes = BufferOf(kMarker);
+  EXPECT_EQ(vistrel::ReadWholeFile(path.c_str(), bytes), vistrel::Outcome::kDone);
+  EXPECT_EQ(VectorOf(bytes), GetParam().contents);
   EXPECT_TRUE(CanOpenExclusively(path));
 }
 
@@ -60,9 +60,9 @@ class ReadWholeFileMissing : public ::testing::TestWithParam<MissingCase> {};
 TEST_P(ReadWholeFileMissing, FailsAndLeavesBytesAlone) {
   TempDirectory directory;
   const std::wstring path = GetParam().path(directory);
-  Bytes bytes = kMarker;
-  EXPECT_FALSE(vistrel::ReadWholeFile(path.c_str(), bytes));
-  EXPECT_EQ(bytes, kMarker);
+  vistrel::ByteBuffer bytes = BufferOf(kMarker);
+  EXPECT_EQ(vistrel::ReadWholeFile(path.c_str(), bytes), vistrel::Outcome::kFailed);
+  EXPECT_EQ(VectorOf(bytes), kMarker);
   if (GetParam().exists) {
     EXPECT_TRUE(CanOpenExclusively(path));
   }
@@ -93,15 +93,15 @@ TEST_P(ReadWholeFileHeld, OnlyReadersThatShareReadingAllowIt) {
   const std::wstring path = directory.File(L"file.bin");
   const Bytes contents = {'c', 's', 'o', 0, 1};
   WriteBytes(path, contents);
-  Bytes bytes = kMarker;
+  vistrel::ByteBuffer bytes = BufferOf(kMarker);
   {
     const HANDLE holder = CreateFileW(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << "error " << GetLastError();
-    const bool read = vistrel::ReadWholeFile(path.c_str(), bytes);
+    const bool read = vistrel::ReadWholeFile(path.c_str(), bytes) == vistrel::Outcome::kDone;
     CloseHandle(holder);
     EXPECT_EQ(read, c.readable);
   }
-  EXPECT_EQ(bytes, c.readable ? contents : kMarker);
+  EXPECT_EQ(VectorOf(bytes), c.readable ? contents : kMarker);
   EXPECT_TRUE(CanOpenExclusively(path));
 }
 

@@ -18,7 +18,7 @@
 
 #include "PluginLibrary.h"
 #include "RecordingDevice.h"
-#include "shaderfiles/ShaderFiles.h"
+#include "LibraryTypes.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ std::wstring FirstByteCode(const std::vector<vistrel_test::ShaderCreation>& crea
 }
 
 int ReportPaths(const wchar_t* out) {
-  std::wstring executable, beside;
-  const bool found = vistrel::GetExecutablePath(executable) &&
-                     vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside);
-  if (!WriteLines(out, {executable, beside})) return 2;
+  vistrel::WideString executable, beside;
+  const bool found = vistrel::GetExecutablePath(executable) == vistrel::Outcome::kDone &&
+                     vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside) == vistrel::Outcome::kDone;
+  if (!WriteLines(out, {vistrel_test::StringOf(executable), vistrel_test::StringOf(beside)})) return 2;
   return found ? 0 : 1;
 }
 

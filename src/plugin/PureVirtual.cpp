@@ -1,0 +1,8 @@
+// What a pure virtual slot of an abstract class's table calls, which the C++
+// library would otherwise supply: a call of one is a broken object, and the
+// process ends at once.
+#include <windows.h>
+
+#include "hardening/ImageProtections.h"
+
+extern "C" void __cxa_pure_virtual() { vistrel_fail_fast(FAST_FAIL_FATAL_APP_EXIT); }
