@@ -35,14 +35,19 @@ empty_frame_data() {
 }
 
 # check_guide_sample OUTPUT: the host guide's sample (the block after "What
-# the 32-bit test prints for") against OUTPUT, runs of blanks as one space.
+# the 32-bit test prints for") against OUTPUT, runs of blanks as one space
+# and the arguments' values left out.
 check_guide_sample() {
   local guide="$source_dir/docs/host-guide.md" sample actual sample_line fault address
   sample="$(awk '/What the 32-bit test prints for/ { found = 1; next }
                  found && /^      / { print; started = 1; next }
                  found && started && NF { exit }' "$guide")"
   [ -n "$sample" ] || { fail "host-guide.md: no sample backtrace found"; return; }
-  normalize() { sed 's/^[[:space:]]*//; s/[[:space:]][[:space:]]*/ /g; s/ $//'; }
+  # An argument's value is a heap or stack address, or <internal error>.
+  normalize() {
+    sed -E 's/^[[:space:]]*//; s/[[:space:]]+/ /g; s/ $//
+            s/=([0-9A-Fa-f]{8}|[0-9A-Fa-f]{16}|<internal error>)([,)])/=?\2/g'
+  }
   actual="$(normalize <<<"$1")"
   while IFS= read -r sample_line; do
     case "$sample_line" in *...*) continue ;; esac
