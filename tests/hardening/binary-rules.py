@@ -237,8 +237,8 @@ class Image:
 @dataclass(frozen=True)
 class Subject:
     """What the rules look at: the image, its code's disassembly, the
-    addresses of its PDB's public symbols and the object files (with the
-    library each came from) that it lists, the addresses a host calls, the
+    addresses of its PDB's public symbols, the functions it describes and
+    the object files (with the library each came from) that it lists, the addresses a host calls, the
     stack guard's value once the DLL is loaded, the values the DLL itself
     gave it in two loads where the loader could not seed it, and a way to
     have imagehlp checksum an image."""
@@ -516,11 +516,20 @@ def rule_sections(s):
 
 
 def rule_unwind_data(s):
-    # x64: debuggers and backtraces unwind every function by its .pdata entry.
+    # x64: debuggers and backtraces unwind every function by its .pdata
+    # entry; only a leaf that neither calls, pushes nor moves the stack
+    # pointer may go without one (its return address stays at [rsp]).
     covered = s.image.runtime_functions()
-    missing = sorted(name for name, address in s.functions if address not in covered)
+    instructions = list(disassembled(s.disassembly))
+    missing = []
+    for name, address, size in s.functions:
+        if address in covered:
+            continue
+        body = [(mnemonic, operands) for at, mnemonic, operands in instructions if address <= at < address + size]
+        if not body or any(mnemonic.startswith(("call", "push")) or writes(operands, "%esp") for mnemonic, operands in body):
+            missing.append(name)
     if missing:
-        yield f"{len(missing)} functions without .pdata unwind data, e.g. {', '.join(missing[:5])}"
+        yield f"{len(missing)} functions without .pdata unwind data, e.g. {', '.join(sorted(missing)[:5])}"
 
 
 def rule_size(s):
@@ -721,22 +730,23 @@ NEGATIVE_CONTROLS = [
 def pdb_contents(pdb, image):
     """The PDB's public symbols as {name: address}, with x86 names also
     without their leading underscore (__stack_chk_guard for
-    ___stack_chk_guard); the functions among them as (name, address); and
-    the library (or object file) that each of its modules came from."""
+    ___stack_chk_guard); every function it describes as (name, address,
+    size); and the library (or object file) that each of its modules came
+    from."""
     def dump(what):
         return subprocess.run(["llvm-pdbutil-16", "dump", what, str(pdb)],
                               check=True, capture_output=True, text=True).stdout
-    symbols, functions = {}, []
-    for name, flags, section, offset in re.findall(r"`([^`]+)`\s+flags = ([^,]*), addr = (\d+):(\d+)",
-                                                   dump("--publics")):
-        if int(section) == 0 or int(section) > len(image.sections):
-            continue
-        address = image.image_base + image.sections[int(section) - 1][1] + int(offset)
-        symbols[name] = address
-        if image.arch == "x86" and name.startswith("_"):
-            symbols.setdefault(name[1:], address)
-        if "function" in flags:
-            functions.append((name, address))
+    def address(section, offset):
+        return image.image_base + image.sections[int(section) - 1][1] + int(offset)
+    symbols = {}
+    for name, section, offset in re.findall(r"`([^`]+)`\s+flags = [^,]*, addr = (\d+):(\d+)", dump("--publics")):
+        if 0 < int(section) <= len(image.sections):
+            symbols[name] = address(section, offset)
+            if image.arch == "x86" and name.startswith("_"):
+                symbols.setdefault(name[1:], symbols[name])
+    functions = [(name, address(section, offset), int(size)) for name, section, offset, size in re.findall(
+        r"S_[GL]PROC32 \[size = \d+\] `([^`]+)`\s+parent = \d+, end = \d+, addr = (\d+):(\d+), code size = (\d+)",
+        dump("--symbols"))]
     modules = tuple(re.findall(r"^\s*Obj: `([^`]*)`", dump("--modules"), re.MULTILINE))
     return symbols, tuple(functions), modules
 
