@@ -1,40 +1,107 @@
 #!/usr/bin/env bash
-# Crashes CrashingHost.exe inside Render under Wine's debugger, as a host
-# developer gets a backtrace: the run's prefix set not to show the crash
-# dialog, winedbg allowed (VISTREL_WINEDBG=1). The backtrace's first frame
-# must be Render at the line of FrameDrawing.cpp that faulted, from
-# Vistrel.pdb, and the next the host's CrashInsideRender, going on to its
-# wmain without repeating a frame.
-# Usage: crash-backtrace.sh WINE_RUN CRASHING_HOST_EXE SOURCE_DIR
+# Crashes each host inside Render under Wine's debugger, as a host developer
+# gets a backtrace: the run's prefix set not to show the crash dialog,
+# winedbg allowed (VISTREL_WINEDBG=1). The debugger must not crash itself;
+# the backtrace's first frame must be Render at the line of FrameDrawing.cpp
+# that faulted, from Vistrel.pdb, and the next the host's CrashInsideRender,
+# going on to the host's entry function without repeating a frame.
+# On 32-bit x86 every PDB involved must also keep an empty FrameData stream:
+# Wine's debugger would misread LLVM's records, and with no stream at all it
+# reads past the end of its stream directory (see
+# cmake/pdb-without-frame-data.py).
+# The host guide's sample backtrace must be the 32-bit CrashingHost's: every
+# line it shows whole is in this run's output, and every address of the DLL
+# the guide gives is the one that faulted.
+# Usage: crash-backtrace.sh WINE_RUN SOURCE_DIR ARCH HOST_EXE:ENTRY_FUNCTION...
+#   Each host's source is tests/crash/<HOST_EXE's name>.cpp.
 set -euo pipefail
 wine_run="$1"
-host="$2"
-source_dir="$3"
+source_dir="$2"
+arch="$3"
+shift 3
 status=0
 fail() { echo "$*" >&2; status=1; }
 
-"$wine_run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
-# A dialog that waits after all would hold the run until the timeout.
-output="$(cd "$(dirname "$host")" && VISTREL_WINEDBG=1 timeout 60 "$wine_run" "$host" 2>&1 | tr -d '\r' || true)"
-printf '%s\n' "$output"
-echo
-
 # The line Render faults on: its first call through the target.
 line="$(grep -n 'target->GetDesc(&targetDesc);' "$source_dir/src/render/FrameDrawing.cpp" | head -n 1 | cut -d: -f1)"
-frames="$(sed -n '/^Backtrace:/,$p' <<<"$output" | grep -E '^(=>| ) *[0-9]+ 0x')" || { fail "no backtrace"; exit 1; }
-frame() { sed -n "$(($1 + 1))p" <<<"$frames"; }
-case "$(frame 0)" in
-  *"vistrel::Vistrel::Render+"*"[C:\\vistrel\\src\\render\\FrameDrawing.cpp:$line] in vistrel "*) ;;
-  *) fail "frame 0 is not Render at FrameDrawing.cpp:$line in vistrel: $(frame 0)" ;;
-esac
-case "$(frame 1)" in
-  *"CrashInsideRender+"*"[C:\\vistrel\\tests\\crash\\CrashingHost.cpp:"*"] in crashinghost "*) ;;
-  *) fail "frame 1 is not the host's CrashInsideRender: $(frame 1)" ;;
-esac
-grep -q ' wmain+.*\[C:\\vistrel\\tests\\crash\\CrashingHost.cpp:[0-9]*\] in crashinghost ' <<<"$frames" ||
-  fail "the backtrace does not reach the host's wmain"
-# A frame the debugger cannot unwind comes back unchanged, up to its limit.
-repeated="$(sed -n '1,/ wmain+/p' <<<"$frames" | sed 's/^=>/  /' | awk '{$1=""; print}' | sort | uniq -d | head -n 1)"
-[ -z "$repeated" ] || fail "a frame repeats: $repeated"
-[ "$status" -eq 0 ] && echo "the backtrace goes from Render ($(frame 0 | grep -o 'FrameDrawing.cpp:[0-9]*')) to the host's wmain"
+
+# empty_frame_data PDB: the stream the DBI stream names for FrameData
+# exists and holds no records.
+empty_frame_data() {
+  local streams
+  streams="$(llvm-pdbutil-16 dump --streams "$1")"
+  grep -qE '^ *Stream +[0-9]+ \( *0 bytes\): \[New FPO Data\]' <<<"$streams" ||
+    fail "$(basename "$1"): no empty FrameData stream: $(grep 'New FPO Data' <<<"$streams" || echo 'none named')"
+}
+
+# check_guide_sample OUTPUT: the host guide's sample (the block after "What
+# the 32-bit test prints for") against OUTPUT, runs of blanks as one space
+# and the arguments' values left out.
+check_guide_sample() {
+  local guide="$source_dir/docs/host-guide.md" sample actual sample_line fault address
+  sample="$(awk '/What the 32-bit test prints for/ { found = 1; next }
+                 found && /^      / { print; started = 1; next }
+                 found && started && NF { exit }' "$guide")"
+  [ -n "$sample" ] || { fail "host-guide.md: no sample backtrace found"; return; }
+  # An argument's value is a heap or stack address, or <internal error>.
+  normalize() {
+    sed -E 's/^[[:space:]]*//; s/[[:space:]]+/ /g; s/ $//
+            s/=([0-9A-Fa-f]{8}|[0-9A-Fa-f]{16}|<internal error>)([,)])/=?\2/g'
+  }
+  actual="$(normalize <<<"$1")"
+  while IFS= read -r sample_line; do
+    case "$sample_line" in *...*) continue ;; esac
+    grep -qxF -- "$sample_line" <<<"$actual" ||
+      fail "host-guide.md: its sample line is not in this run's output (see its \"This sample\"): $sample_line"
+  done < <(normalize <<<"$sample")
+  fault="$(grep -o 'in 32-bit code (0x[0-9a-f]*)' <<<"$1" | grep -o '0x[0-9a-f]*' | head -n 1)"
+  for address in $(grep -oE '\b0x1[0-9a-f]{7}\b' "$guide" | sort -u); do
+    [ "$address" = 0x10000000 ] || [ "$address" = "$fault" ] ||
+      fail "host-guide.md gives the DLL's address $address; the fault is at ${fault:-no address}"
+  done
+}
+
+"$wine_run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+for host_entry in "$@"; do
+  host="${host_entry%:*}"
+  entry="${host_entry##*:}"
+  name="$(basename "$host" .exe)"
+  module="$(tr '[:upper:]' '[:lower:]' <<<"$name")"
+  source="C:\\vistrel\\tests\\crash\\$name.cpp"
+  if [ "$arch" = x86 ]; then
+    empty_frame_data "$(dirname "$host")/Vistrel.pdb"
+    empty_frame_data "$(dirname "$host")/$name.pdb"
+  fi
+
+  # A dialog that waits after all would hold the run until the timeout.
+  output="$(cd "$(dirname "$host")" && VISTREL_WINEDBG=1 timeout 60 "$wine_run" "$host" 2>&1 | tr -d '\r' || true)"
+  echo "== $name"
+  printf '%s\n' "$output"
+  echo
+
+  ! grep -q 'winedbg: Internal crash' <<<"$output" ||
+    fail "$name: the debugger crashed: $(grep 'winedbg: Internal crash' <<<"$output")"
+  [ "$arch/$name" != x86/CrashingHost ] || check_guide_sample "$output"
+  frames="$(sed -n '/^Backtrace:/,$p' <<<"$output" | grep -E '^(=>| ) *[0-9]+ 0x')" || { fail "$name: no backtrace"; continue; }
+  frame() { sed -n "$(($1 + 1))p" <<<"$frames"; }
+  case "$(frame 0)" in
+    *"vistrel::Vistrel::Render+"*"[C:\\vistrel\\src\\render\\FrameDrawing.cpp:$line] in vistrel "*) ;;
+    *) fail "$name: frame 0 is not Render at FrameDrawing.cpp:$line in vistrel: $(frame 0)" ;;
+  esac
+  case "$(frame 1)" in
+    *"CrashInsideRender+"*"[$source:"*"] in $module "*) ;;
+    *) fail "$name: frame 1 is not the host's CrashInsideRender: $(frame 1)" ;;
+  esac
+  grep -qF " $entry+" <<<"$frames" && grep -q " $entry+.*\[.*$name\.cpp:[0-9]*\] in $module " <<<"$frames" ||
+    fail "$name: the backtrace does not reach the host's $entry"
+  # A frame the debugger cannot unwind comes back unchanged, up to its
+  # limit; one it misreads gives a frame with no module between the host's.
+  to_entry="$(sed -n "1,/ $entry+/p" <<<"$frames")"
+  repeated="$(sed 's/^=>/  /' <<<"$to_entry" | awk '{$1=""; print}' | sort | uniq -d | head -n 1)"
+  [ -z "$repeated" ] || fail "$name: a frame repeats: $repeated"
+  stray="$(grep -vE ' in [^ ]+ \((0x|\+0x)' <<<"$to_entry" | head -n 1 || true)"
+  [ -z "$stray" ] || fail "$name: a frame outside any module: $stray"
+  [ "$status" -eq 0 ] &&
+    echo "$name: the backtrace goes from Render ($(frame 0 | grep -o 'FrameDrawing.cpp:[0-9]*')) to the host's $entry"
+done
 exit "$status"
