@@ -13,7 +13,9 @@
 # It ends when COMMAND ends, whatever became of the server and of what runs on
 # it: each wait on Wine has a deadline, after which what this script started
 # is ended by its process id. VISTREL_WINE_STOP_SECONDS (default 10) is the
-# deadline for the keeper below to end with its server.
+# deadline for the keeper below to end with its server. Each timed step runs
+# with timeout --foreground, in this script's process group, so that a signal
+# to the group (a terminal's Ctrl-C, a caller's TERM) reaches it as well.
 set -uo pipefail
 build="$(realpath -m "$1")"
 shift
@@ -37,14 +39,14 @@ reap() {
 # (hung, or wedged on a crashed client) is killed.
 stop_server() {
   WINEPREFIX="$1" wineserver -k 2>/dev/null
-  timeout 20 env WINEPREFIX="$1" wineserver -w 2>/dev/null || WINEPREFIX="$1" wineserver -k9 2>/dev/null
+  timeout --foreground 20 env WINEPREFIX="$1" wineserver -w 2>/dev/null || WINEPREFIX="$1" wineserver -k9 2>/dev/null
 }
 
 # The build's prefix is made by the first Wine program run on it, and its
 # registry reaches the disk only when its server ends.
 if [ ! -f "$base/.ready-$arch" ] || [ ! -f "$base/system.reg" ]; then
-  env -u VISTREL_WINEPREFIX timeout 300 "$build/wine-run" wineboot >/dev/null 2>&1
-  timeout 60 env WINEPREFIX="$base" wineserver -w 2>/dev/null
+  env -u VISTREL_WINEPREFIX timeout --foreground 300 "$build/wine-run" wineboot >/dev/null 2>&1
+  timeout --foreground 60 env WINEPREFIX="$base" wineserver -w 2>/dev/null
 fi
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/vistrel-wineprefix.XXXXXX")"
@@ -87,6 +89,6 @@ VISTREL_WINEPREFIX="$prefix" "$build/wine-run" cmd.exe <"$prefix/keeper" >/dev/n
 keeper=$!
 exec 9>"$prefix/keeper"
 # Nothing else holds the pipe open: the end of this script is its end.
-VISTREL_WINEPREFIX="$prefix" timeout 120 "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
+VISTREL_WINEPREFIX="$prefix" timeout --foreground 120 "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
 
 VISTREL_WINEPREFIX="$prefix" "$@" 9>&-
