@@ -7,6 +7,7 @@
 # Usage: scripts/with-display.sh BUILD_DIR COMMAND [ARGS...]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/reap.sh"
 # Wine wants an absolute prefix path; a relative build folder is taken from here.
 build="$(realpath -m "$1")"
 shift
@@ -19,14 +20,7 @@ xvfb=$!
 # Xvfb ends at once on SIGTERM; one that has not within ten seconds is killed.
 stop() {
   kill "$xvfb" 2>/dev/null
-  local deadline=$((SECONDS + 10)) stat
-  while stat="$(cat "/proc/$xvfb/stat" 2>/dev/null)"; do
-    stat="${stat##*) }"
-    [ "${stat%% *}" != Z ] && [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 0.05
-  done
-  kill -9 "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
+  reap "$xvfb" 10
   rm -f "$display_file"
 }
 trap stop EXIT

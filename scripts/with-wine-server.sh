@@ -22,19 +22,7 @@ shift
 base="$build/wineprefix"
 arch="$(sed -n 's/^export WINEARCH=//p' "$build/wine-run")"
 
-# Waits up to SECONDS for the child PID to end, then kills it. A child that
-# has ended stays a zombie until it is waited for, which kill -0 does not
-# tell from a live one; /proc's state field does.
-reap() {
-  local pid="$1" deadline=$((SECONDS + $2)) stat
-  while stat="$(cat "/proc/$pid/stat" 2>/dev/null)"; do
-    stat="${stat##*) }"
-    [ "${stat%% *}" != Z ] && [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 0.05
-  done
-  kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
+source "$(dirname "$0")/reap.sh"
 # A prefix's server ends within seconds of being told to; one that does not
 # (hung, or wedged on a crashed client) is killed.
 stop_server() {
