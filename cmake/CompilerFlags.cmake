@@ -91,5 +91,7 @@ function(vistrel_codeview_symbols target pdb_name)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pdb-without-frame-data.py ${CMAKE_BINARY_DIR}/${pdb}
       VERBATIM)
+    # A changed script relinks the image, so that no PDB stays as an older one left it.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/pdb-without-frame-data.py)
   endif()
 endfunction()

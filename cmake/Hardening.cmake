@@ -46,4 +46,6 @@ function(vistrel_pe_checksum target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.py $<TARGET_FILE:${target}>
     VERBATIM)
+  # A changed script relinks the image, which then gets the checksum it writes.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.py)
 endfunction()
