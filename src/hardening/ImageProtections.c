@@ -3,9 +3,9 @@
  * tells Windows where the Control Flow Guard tables and the stack guard lie;
  * the two guard-check pointers that -mguard=cf code calls through; and the
  * stack guard that -fstack-protector-strong code checks, with its failure
- * routine, which fails fast. Compiled without those protections and without whole-program
- * optimisation: the loader rewrites the guard-check pointers and the stack
- * guard, so no optimiser may see their initial values. */
+ * routine, which fails fast. Compiled without those protections and without
+ * whole-program optimisation: the loader rewrites the guard-check pointers
+ * and the stack guard, so no optimiser may see their initial values. */
 #include <stdint.h>
 #include <windows.h>
 
