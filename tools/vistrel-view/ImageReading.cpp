@@ -1,4 +1,3 @@
-
 #include "ImageReading.h"
 
 #include <propidl.h>

@@ -1,4 +1,3 @@
-
 #include "ImageWriting.h"
 
 #include <windows.h>

@@ -1,4 +1,3 @@
-
 #include "Reporting.h"
 
 #include <cstdint>

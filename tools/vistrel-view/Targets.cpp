@@ -1,4 +1,3 @@
-
 #include "Targets.h"
 
 #include <algorithm>

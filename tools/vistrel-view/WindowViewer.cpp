@@ -1,4 +1,3 @@
-
 #include "WindowViewer.h"
 
 #include <windowsx.h>
