@@ -57,8 +57,10 @@ file(MAKE_DIRECTORY ${vistrel_system_libraries})
 foreach(library kernel32)
   file(CREATE_LINK ${vistrel_mingw_root}/lib/lib${library}.a ${vistrel_system_libraries}/${library}.lib SYMBOLIC)
 endforeach()
+# Named relative to the build folder, where the links run: the PDB records
+# the libraries' paths, and must not name the build's folder.
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "/libpath:${vistrel_system_libraries}")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "/libpath:system-libraries")
 endforeach()
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
