@@ -38,6 +38,17 @@ struct ViewStep {
 
 // Fit, zooms in and out, a drag and its limit, the pan kept across a zoom
 // change, and back to the fit: every branch of the view arithmetic.
+// Every byte in hexadecimal: the log's own form of bytes gives only their count.
+std::string Hex(const Bytes& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
 // Writes `bytes` to the file at `path`; throws std::runtime_error.
 void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   FILE* file = _wfopen(path.c_str(), L"wb");
@@ -88,10 +99,13 @@ void OnRecordingDevice(const PluginLibrary& library, std::ostream& out) {
   }
   out << "\ndevice calls:\n";
   for (const std::string& call : device.Calls()) out << call << "\n";
+  out << "\nbuffers' initial data:\n";
+  for (const BufferCreation& creation : device.BufferCreations()) {
+    out << creation.initialBytes.size() << " bytes: " << Hex(creation.initialBytes) << "\n";
+  }
   out << "\nuploads:\n";
   for (const Upload& upload : device.Uploads()) {
-    out << upload.destination << " " << upload.bytes.size() << " bytes: "
-        << FormatBytes(upload.bytes.data(), upload.bytes.size()) << "\n";
+    out << upload.destination << " " << upload.bytes.size() << " bytes: " << Hex(upload.bytes) << "\n";
   }
 }
 
