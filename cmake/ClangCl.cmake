@@ -35,18 +35,22 @@ if(NOT IS_DIRECTORY "${vistrel_cxx_headers}" OR NOT EXISTS "${vistrel_mingw_root
   message(FATAL_ERROR "No MinGW-w64 headers for ${vistrel_mingw_triple} in ${vistrel_mingw_root} and /usr/lib/gcc")
 endif()
 
+# The headers, as the languages' standard folders, which CMake puts (with
+# -imsvc) on every compile whatever CMAKE_<LANG>_FLAGS a user sets: GCC's C++
+# headers first, as their <cstdlib> reaches MinGW's <stdlib.h> by
+# #include_next.
+set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${vistrel_mingw_root}/include)
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
+    ${vistrel_cxx_headers} ${vistrel_cxx_headers}/${vistrel_mingw_triple} ${vistrel_mingw_root}/include)
+# What every C and C++ compile needs with these headers, which
+# cmake/CompilerFlags.cmake adds, for the same reason not in the flags:
 # -fgnuc-version and _X86_ or _AMD64_ let MinGW's headers parse in MSVC
-# mode. __STRICT_ANSI__ is what -std=c++17 defines in the GNU driver, and
+# mode; __STRICT_ANSI__ is what -std=c++17 defines in the GNU driver, and
 # GCC's C++ headers expect it; __CRT__NO_INLINE keeps MinGW's math.h from
-# defining its inline functions in every object, which would need the
-# C runtime's functions behind them. The C++ headers come first, as their
-# <cstdlib> reaches MinGW's <stdlib.h> by #include_next.
-set(vistrel_msvc_flags "-fgnuc-version=4.2.1 -D${vistrel_mingw_arch_macro} -D__STRICT_ANSI__ -D__CRT__NO_INLINE")
-foreach(folder ${vistrel_cxx_headers} ${vistrel_cxx_headers}/${vistrel_mingw_triple} ${vistrel_mingw_root}/include)
-  string(APPEND vistrel_msvc_flags " -imsvc ${folder}")
-endforeach()
-set(CMAKE_C_FLAGS_INIT "${vistrel_msvc_flags}")
-set(CMAKE_CXX_FLAGS_INIT "${vistrel_msvc_flags}")
+# defining its inline functions in every object, which would need the C
+# runtime's functions behind them.
+set(VISTREL_TOOLCHAIN_COMPILE_OPTIONS
+    -fgnuc-version=4.2.1 -D${vistrel_mingw_arch_macro} -D__STRICT_ANSI__ -D__CRT__NO_INLINE)
 # The resource compiler reads MinGW's <winres.h> too.
 set(CMAKE_RC_FLAGS_INIT "-I ${vistrel_mingw_root}/include -D${vistrel_mingw_arch_macro}")
 # The system's import libraries are MinGW's, which lld-link reads as well as
@@ -92,5 +96,6 @@ foreach(variable CPATH C_INCLUDE_PATH CPLUS_INCLUDE_PATH LIBRARY_PATH COMPILER_P
                  CCC_OVERRIDE_OPTIONS INCLUDE EXTERNAL_INCLUDE LINK _LINK_ LIB CL _CL_)
   string(APPEND vistrel_clean_environment " -u ${variable}")
 endforeach()
-set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${vistrel_clean_environment}")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE
+             "${vistrel_clean_environment} \"${CMAKE_CURRENT_LIST_DIR}/relative-sources.sh\"")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${vistrel_clean_environment}")

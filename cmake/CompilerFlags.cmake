@@ -3,6 +3,12 @@
 # rounds every operation once (SSE, no x87 wide registers, no contraction).
 add_library(vistrel_flags INTERFACE)
 
+# What a toolchain file needs on every C and C++ compile and keeps out of
+# CMAKE_<LANG>_FLAGS, which a user's own flags replace (cmake/ClangCl.cmake).
+if(VISTREL_TOOLCHAIN_COMPILE_OPTIONS)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${VISTREL_TOOLCHAIN_COMPILE_OPTIONS}>")
+endif()
+
 if(MSVC)
   # CMake's defaults /GR and /EHsc are taken out: no code here uses RTTI or
   # exceptions, and the DLL's code is built refusing them (src/CMakeLists.txt).

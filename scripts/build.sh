@@ -5,7 +5,8 @@
 # VISTREL_TOOLCHAIN=msvc builds Vistrel.dll alone with Microsoft's options
 # (clang-cl and lld-link, cmake/ClangCl.cmake) into build-msvc/ or
 # build-msvc-x64/, taking the shaders of the MinGW build of the same
-# architecture (built first when it is not there yet).
+# architecture (built first when it is not there yet), or those of the
+# folder -DVISTREL_PREBUILT_SHADER_DIR=... names.
 # Usage: scripts/build.sh [extra cmake configure arguments]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,13 +19,17 @@ esac
 case "${VISTREL_TOOLCHAIN:-mingw}" in
   mingw) default_build="$root/build$suffix" ;;
   msvc)
-    mingw_build="$root/build$suffix"
-    if [ ! -f "$mingw_build/bin/GeneralPixelShader.cso" ]; then
-      VISTREL_TOOLCHAIN=mingw VISTREL_BUILD_DIR="$mingw_build" "$0"
-    fi
     toolchain=$msvc_toolchain
     default_build="$root/build-msvc$suffix"
-    set -- -DVISTREL_PREBUILT_SHADER_DIR="$mingw_build/bin" "$@" ;;
+    case " $* " in
+      *" -DVISTREL_PREBUILT_SHADER_DIR="*) ;;  # the caller names the shaders' folder
+      *)
+        mingw_build="$root/build$suffix"
+        if [ ! -f "$mingw_build/bin/GeneralPixelShader.cso" ]; then
+          VISTREL_TOOLCHAIN=mingw VISTREL_BUILD_DIR="$mingw_build" "$0"
+        fi
+        set -- -DVISTREL_PREBUILT_SHADER_DIR="$mingw_build/bin" "$@" ;;
+    esac ;;
   *) echo "build.sh: VISTREL_TOOLCHAIN must be mingw or msvc, not \"$VISTREL_TOOLCHAIN\"" >&2; exit 1 ;;
 esac
 build="${VISTREL_BUILD_DIR:-$default_build}"

@@ -11,12 +11,15 @@
 # The new 32-bit build compiles the shaders in the suite's Wine prefix, which
 # saves making a prefix; the new 64-bit build takes the suite's shader files,
 # as the suite's own 64-bit build does.
-# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD
+# With the Microsoft-toolchain builds of the DLL too, the same holds for
+# them: their copies are built the same way (VISTREL_TOOLCHAIN=msvc).
+# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD [MSVC_X86_BUILD MSVC_X64_BUILD]
 set -euo pipefail
 source_dir="$1"
 scratch="$2"
 suite_x86="$3"
 suite_x64="$4"
+suite_msvc=("${@:5}")
 # Longer than the sources' path, which holds the scratch folder.
 tree="$scratch/sources-copied-to-a-longer-path"
 shipped=(Vistrel.dll Vistrel.pdb GeneralVertexShader.cso GeneralPixelShader.cso vistrel-view.exe vistrel-selftest.exe)
@@ -54,18 +57,22 @@ varied=(
   COMPILER_PATH="$environment/lib" GCC_EXEC_PREFIX="$environment/lib/"
   CCC_OVERRIDE_OPTIONS="# +-g0"
   LINK=-timestamp:1 _LINK_=-timestamp:1 LIB="$environment/lib"
+  CL=-DVISTREL_FROM_CL _CL_=-DVISTREL_FROM_CL INCLUDE="$environment/include" EXTERNAL_INCLUDE="$environment/include"
 )
 # A user's own CMAKE_CXX_FLAGS, here a macro nothing reads, must build and
 # change nothing: they replace the toolchain's initial flags, which must not
 # be where the toolchain keeps what it needs.
 build_arch() {
-  local arch="$1"
+  local arch="$1" toolchain="${TOOLCHAIN:-mingw}" build
   shift
+  build="$tree/build-$arch"
+  [ "$toolchain" = mingw ] || build="$tree/build-$toolchain-$arch"
   (umask "$new_umask"
-   env "${varied[@]}" VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$tree/build-$arch" "$tree/scripts/build.sh" \
+   env "${varied[@]}" VISTREL_ARCH="$arch" VISTREL_TOOLCHAIN="$toolchain" VISTREL_BUILD_DIR="$build" \
+     "$tree/scripts/build.sh" \
      -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF \
      -DCMAKE_CXX_FLAGS=-DVISTREL_MACRO_NOTHING_READS "$@") \
-    >"$scratch/build-$arch.log" 2>&1
+    >"$scratch/build-$(basename "$build").log" 2>&1
 }
 # Side by side: the 64-bit build takes the suite's shader files, which the
 # 32-bit one compiles again and compares.
@@ -73,17 +80,27 @@ build_arch x86 -DVISTREL_WINEPREFIX="$(sed -n 's/^VISTREL_WINEPREFIX:PATH=//p' "
 x86_build=$!
 x64_status=0
 build_arch x64 -DVISTREL_PREBUILT_SHADER_DIR="$suite_x86/bin" || x64_status=$?
+msvc_status=0
+if [ ${#suite_msvc[@]} -gt 0 ]; then
+  for arch in x86 x64; do
+    TOOLCHAIN=msvc build_arch "$arch" -DVISTREL_PREBUILT_SHADER_DIR="$suite_x86/bin" || msvc_status=$?
+  done
+fi
 x86_status=0
 wait "$x86_build" || x86_status=$?
-for arch in x86 x64; do
+for arch in x86 x64 msvc; do
   status_var="${arch}_status"
   [ "${!status_var}" -eq 0 ] && continue
   echo "building the copy for $arch failed:" >&2
-  cat "$scratch/build-$arch.log" >&2
+  cat "$scratch"/build-*"$arch"*.log >&2
   exit 1
 done
 cmake --install "$tree/build-x86" --prefix "$scratch/copy" >/dev/null
 cmake --install "$tree/build-x64" --prefix "$scratch/copy" >/dev/null
+if [ ${#suite_msvc[@]} -gt 0 ]; then
+  for build in "${suite_msvc[@]}"; do cmake --install "$build" --prefix "$scratch/suite-msvc" >/dev/null; done
+  for arch in x86 x64; do cmake --install "$tree/build-msvc-$arch" --prefix "$scratch/copy-msvc" >/dev/null; done
+fi
 
 first="$scratch/suite"
 second="$scratch/copy"
@@ -118,6 +135,12 @@ compare_installs() {
   return "$result"
 }
 compare_installs "$first" "$second" --report || status=1
+if [ ${#suite_msvc[@]} -gt 0 ]; then
+  compare_installs "$scratch/suite-msvc" "$scratch/copy-msvc" --report || status=1
+  for arch in x86 x64; do
+    [ -f "$scratch/suite-msvc/$arch/bin/Vistrel.dll" ] || { echo "missing: the Microsoft-toolchain $arch/bin/Vistrel.dll" >&2; status=1; }
+  done
+fi
 
 # The image header's time: a hash of the content (/Brepro), not 0 and not the
 # time of the link, so the same in both builds. The DLL's export table holds
@@ -129,10 +152,12 @@ header_time() {
 }
 for arch in x86 x64; do
   case "$arch" in x86) objdump=i686-w64-mingw32-objdump ;; x64) objdump=x86_64-w64-mingw32-objdump ;; esac
-  for file in "$first/$arch/bin/"*.dll "$first/$arch/bin/"*.exe; do
+  for file in "$first/$arch/bin/"*.dll "$first/$arch/bin/"*.exe ${suite_msvc:+"$scratch/suite-msvc/$arch/bin/Vistrel.dll"}; do
     name="$arch/bin/${file##*/}"
+    copy="$second/$name"
+    [ "${file#"$scratch/suite-msvc/"}" = "$file" ] || { copy="$scratch/copy-msvc/$name"; name="$name (Microsoft toolchain)"; }
     stamp="$(header_time "$file" || true)"
-    other="$(header_time "$second/$name" 2>/dev/null || true)"
+    other="$(header_time "$copy" 2>/dev/null || true)"
     if [ -z "$stamp" ] || [ "$stamp" = 0 ] || [ "$stamp" != "$other" ]; then
       echo "the header time of $name is not a hash the same in both builds: ${stamp:-none} and ${other:-none}" >&2
       status=1
@@ -170,5 +195,5 @@ for arch in x86 x64; do
   rm -rf "$tampered"
 done
 
-[ "$status" -eq 0 ] && echo "the suite's builds and a build from a copy at another path, in another environment, are byte-identical, their image times hashes of their content; a PDB one byte off is caught"
+[ "$status" -eq 0 ] && echo "the suite's builds${suite_msvc:+ (the Microsoft-toolchain DLLs too)} and a build from a copy at another path, in another environment, are byte-identical, their image times hashes of their content; a PDB one byte off is caught"
 exit "$status"
