@@ -44,20 +44,31 @@ cmake --build "$msvc64" >/dev/null
 # wineserver can crash, and its Direct3D can hang, when many Windows programs
 # start and end at once. The checks that start few of them (the release
 # checks, the GCC check) run beside those. The two architectures have a Wine
-# server and a display each and run side by side. A test that failed is
-# tried again.
+# server and a display each and run side by side, and so do the tests of
+# each against the Microsoft-toolchain DLL (ctest label msvc), on a server
+# and display of their own. A test that failed is tried again.
 run_suite() {
   "$root/scripts/with-display.sh" "$1" \
     ctest --test-dir "$1" --output-on-failure --repeat until-pass:2 -j 2 "${@:2}"
 }
-run_suite "$build64" "$@" > "$build64/ctest.log" 2>&1 &
+run_suite "$build64" -LE msvc "$@" > "$build64/ctest.log" 2>&1 &
 x64_suite=$!
+run_suite "$build64" -L msvc "$@" > "$build64/ctest-msvc.log" 2>&1 &
+x64_msvc_suite=$!
+run_suite "$build32" -L msvc "$@" > "$build32/ctest-msvc.log" 2>&1 &
+x86_msvc_suite=$!
 status=0
-run_suite "$build32" "$@" || status=$?
-x64_status=0
-wait "$x64_suite" || x64_status=$?
-echo
-echo "64-bit suite ($build64):"
-cat "$build64/ctest.log"
-[ "$x64_status" -eq 0 ] || status=$x64_status
+run_suite "$build32" -LE msvc "$@" || status=$?
+for suite in x64_suite x64_msvc_suite x86_msvc_suite; do
+  suite_status=0
+  wait "${!suite}" || suite_status=$?
+  [ "$suite_status" -eq 0 ] || status=$suite_status
+done
+for log in "$build32/ctest-msvc.log:32-bit suite against the Microsoft-toolchain DLL" \
+           "$build64/ctest.log:64-bit suite" \
+           "$build64/ctest-msvc.log:64-bit suite against the Microsoft-toolchain DLL"; do
+  echo
+  echo "${log#*:} (${log%%:*}):"
+  cat "${log%%:*}"
+done
 exit "$status"
