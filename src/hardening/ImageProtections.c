@@ -36,7 +36,7 @@
 
 uintptr_t VISTREL_STACK_GUARD = VISTREL_DEFAULT_STACK_GUARD;
 #if defined(_MSC_VER)
-int _fltused = 0x9875;
+const int _fltused = 0x9875;
 #endif
 
 /* Ends the process at once, as Microsoft's runtime does: with __fastfail
