@@ -85,8 +85,8 @@ HMODULE RealLibrary() {
 // target pixel aligned with the texels still shows the right one.
 constexpr float kSubpixelShift = 0.375f;
 
-// Kept where the compiler cannot see it unused, so that the allocation and
-// its free are made.
+// Kept where the compiler cannot see it unused, so that the faults'
+// allocations (and frees) are made.
 void* volatile lastBlock = nullptr;
 
 class FaultyPlugin final : public IRenderingPipelinePlugin {
