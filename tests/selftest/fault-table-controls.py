@@ -17,15 +17,10 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def load(file_name):
-    spec = importlib.util.spec_from_file_location(file_name.replace("-", "_")[:-3], os.path.join(HERE, file_name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-fault_table = load("fault-table.py")
-report_controls = load("check-report-controls.py")
+_spec = importlib.util.spec_from_file_location("fault_table", os.path.join(HERE, "fault-table.py"))
+fault_table = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(fault_table)
+report_controls = fault_table.load_script("check-report-controls.py")
 
 
 def run_of(expected, failing, unsupported):
