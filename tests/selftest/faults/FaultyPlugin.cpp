@@ -9,7 +9,7 @@
 //   device-reference-per-frame   each Render takes a reference on the device and keeps it
 //   memory-per-frame      each Render commits 8 KiB of pages and forgets them
 //   allocation-per-frame  each Render allocates a block and frees it
-//   block-per-object      each object allocates a block and never frees it
+//   block-per-object      each object comes with a block that is never freed
 //   no-r16g16b16a16-float the device reports no support for R16G16B16A16_FLOAT
 //   no-4x-multisampling   the device reports no quality level for 4 samples
 #include <windows.h>
