@@ -32,4 +32,5 @@ if ! grep -q "^\[  FAILED  \] $test_name" <<<"$output" || [ -z "$counts" ] || [ 
   echo "$test_name ended with $status, but not on more allocations than frees" >&2
   exit 1
 fi
-echo "refused as it must be: $test_name failed on a DLL that keeps a block per object ($allocations allocations, $frees frees)"
+echo "refused as it must be: $test_name failed on a DLL that keeps a block per object" \
+  "($allocations allocations, $frees frees)"

@@ -43,7 +43,8 @@ def variants(expected, failing, unsupported):
         wrong.append(("one check failing besides the row's", failing + passing[-1:], unsupported, 1))
         wrong.append(("one check unsupported besides the row's", failing, unsupported + passing[:1], status))
     if failing:
-        wrong.append(("one of the row's failures passing", failing[1:], unsupported, fault_table.wanted_status(failing[1:])))
+        wrong.append(("one of the row's failures passing", failing[1:], unsupported,
+                      fault_table.wanted_status(failing[1:])))
     wrong.append(("the exit code of the other outcome", failing, unsupported, 1 - status))
     return wrong
 

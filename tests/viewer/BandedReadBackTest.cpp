@@ -77,7 +77,8 @@ testing::AssertionResult RowsInPlace(const Image& image, uint32_t height, int ch
   for (uint32_t y = 0; y < height; ++y) {
     bool right = true;
     for (uint32_t x = 0; x < kWidth && right; ++x) {
-      for (int c = 0; c < channels; ++c) right = right && image.rgba[(size_t{y} * kWidth + x) * 4 + c] == ExpectedChannel(x, y, c);
+      const uint8_t* pixel = &image.rgba[(size_t{y} * kWidth + x) * 4];
+      for (int c = 0; c < channels; ++c) right = right && pixel[c] == ExpectedChannel(x, y, c);
     }
     if (right || wrongRows++ > 0) continue;
     const uint8_t* shown = &image.rgba[size_t{y} * kWidth * 4];
