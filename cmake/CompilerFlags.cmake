@@ -29,12 +29,19 @@ if(MSVC)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # clang-cl: no contraction of a*b+c, where /fp:precise would allow it;
     # no build folder in the objects; __DATE__ and __TIME__ an error. As the
-    # GNU driver's flags below.
+    # GNU driver's flags below; the sources are named relative to the build
+    # folder (cmake/ClangCl.cmake), so that is the path mapped to ".".
     target_compile_options(vistrel_flags INTERFACE
       /clang:-ffp-contract=off
       /clang:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
       /clang:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build
       -Wdate-time)
+    file(RELATIVE_PATH vistrel_source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" vistrel_source_from_build "${vistrel_source_from_build}")
+    if(vistrel_source_from_build)
+      target_compile_options(vistrel_flags INTERFACE
+        /clang:-ffile-prefix-map=${vistrel_source_from_build}/=./)
+    endif()
   endif()
 else()
   target_compile_options(vistrel_flags INTERFACE
