@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed vistrel-selftest's command line: --help and each way that
 # nothing can run must end with the exit code --help gives and a message
-# that says why, and leave no report behind. No case draws a frame.
+# that says why, and leave no report behind; and --adapter all runs on each
+# adapter, then on WARP, under a heading that says it is WARP.
 # Usage: command-line.sh SCRATCH BUILD ARCH WINE_RUN [OTHER_ARCH_DLL]
 set -uo pipefail
 scratch="$1"
@@ -41,7 +42,14 @@ add_case "no plug-in library" 2 "cannot use the plug-in library .*missing.dll: t
   --plugin missing.dll
 add_case "library without the factory" 2 "kernel32.dll: CreateConverterObject is not exported" "" --plugin kernel32.dll
 add_case "unwritable report" 2 "cannot write the report .*no_such_folder" "" --report "$scratch/no_such_folder/report.json"
-add_case "no display, so no device" 2 "no Direct3D 10 device" --unset=DISPLAY --quick
+add_case "no display, so no device" 2 \
+  "no Direct3D 10 device: CreateDXGIFactory failed with HRESULT 0x887A0004 \(DXGI_ERROR_UNSUPPORTED; under Wine it needs an X display\)" \
+  --unset=DISPLAY --quick
+# The one case that draws: WARP's section names WARP, then the adapter its
+# device reports, which under Wine is the hardware one.
+add_case "every adapter, then WARP" 0 \
+  "adapter warp: +WARP \(D3D10_DRIVER_TYPE_WARP\); its device's adapter: [^ ].*, vendor 0x.* 0 failed, 0 unsupported" "" \
+  --adapter all --quick
 # The first number past the adapter list: as many as DXGI lists.
 adapters="$("$wine_run" "$selftest" --adapter 99 2>&1 | sed -n 's/.*DXGI lists \([0-9][0-9]*\).*/\1/p')"
 if [ -z "$adapters" ]; then
