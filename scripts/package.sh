@@ -179,8 +179,10 @@ drivers your users have:
 
   vistrel-selftest --adapter all --report selftest.json
 
-"--adapter all" runs on every adapter in turn, then on WARP; about half a
-minute each ("--quick" takes a few seconds). It prints one line per check,
+"--adapter all" runs on every adapter in turn, then on WARP ("--quick"
+draws fewer frames in the long checks). Under Wine on a software renderer,
+on 2 cores, one adapter and WARP took 10 to 14 seconds, and 4 with
+"--quick"; your adapters and drivers take their own. It prints one line per check,
 "ok", "FAIL" with what differed, or "unsupported" for a format or sample
 count the device lacks (not a failure), and exits 0 when every check that
 ran passed, 1 when one failed, 2 when nothing could run. Please send
