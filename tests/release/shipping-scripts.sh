@@ -108,11 +108,8 @@ done
 # The signed package, beside the unsigned one.
 VISTREL_SIGN_PASSWORD="$(openssl rand -hex 16)"
 export VISTREL_SIGN_PASSWORD
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vistrel test signer" \
-  -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
-  -keyout "$work/key ü.pem" -out "$work/cert ü.pem" 2>/dev/null
-openssl pkcs12 -export -inkey "$work/key ü.pem" -in "$work/cert ü.pem" -out "$work/cert ü.pfx" \
-  -passout env:VISTREL_SIGN_PASSWORD
+source "$source_dir/tests/release/test-certificate.sh"
+make_test_certificate "$work/key ü.pem" "$work/cert ü.pem" "$work/cert ü.pfx"
 cp "$zip" unsigned.copy
 if expect signed 0 "$package_sh" --from-builds "$clone/build" "$clone/build-x64" --sign-with "$work/cert ü.pfx" "$work/package ü"; then
   signed="$(cat "$work/signed.out")"

@@ -30,11 +30,8 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 
 password="$(openssl rand -hex 16)"
 export VISTREL_SIGN_PASSWORD="$password"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vistrel test signer" \
-  -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
-  -keyout "$scratch/key.pem" -out "$scratch/cert.pem" 2>/dev/null
-openssl pkcs12 -export -inkey "$scratch/key.pem" -in "$scratch/cert.pem" -out "$scratch/cert.pfx" \
-  -passout env:VISTREL_SIGN_PASSWORD
+source "$source_dir/tests/release/test-certificate.sh"
+make_test_certificate "$scratch/key.pem" "$scratch/cert.pem" "$scratch/cert.pfx"
 
 # The signer package.sh finds first: it records each command line and runs
 # osslsigncode, or fails on the file that VISTREL_TEST_SIGNER_FAILS_ON names.
