@@ -3,10 +3,12 @@
 #include <propidl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "FileHeaders.h"
+#include "RleBitmap.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -212,6 +214,23 @@ class ImageFileBytes final : public ByteSource {
 
 }  // namespace
 
+namespace {
+
+std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// An RLE bitmap, decoded by the viewer itself (RleBitmap.h).
+Image DecodedRleBitmap(const ImageFileBytes& fileBytes, const RleBitmapHeader& header) {
+  CheckImageSize(header.width, header.height);
+  Image image;
+  image.width = header.width;
+  image.height = header.height;
+  image.rgba = DecodeRleBitmap(fileBytes, header);
+  fileBytes.ThrowIfReadFailed();
+  return image;
+}
+
+}  // namespace
+
 Image LoadImageFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) throw Failure{kExitBadImage, L"image " + path + L" does not exist"};
@@ -220,20 +239,40 @@ Image LoadImageFile(const std::wstring& path) {
   // Size first: Wine's decoders of some formats decode every pixel as they
   // are created. Only a side too large counts here; a JPEG may leave its
   // height 0 in the header, to be told after the scan.
-  if (const std::optional<PixelSize> size = HeaderPixelSize(fileBytes)) {
+  const FileInspection inspection = InspectFile(fileBytes);
+  fileBytes.ThrowIfReadFailed();
+  if (const std::optional<PixelSize> size = inspection.size) {
     if (size->width > kMaxImageSide || size->height > kMaxImageSide) CheckImageSize(size->width, size->height);
   }
-  if (CheckTiffChain(fileBytes) == TiffChain::kDamaged) {
-    fileBytes.ThrowIfReadFailed();
-    throw Failure{kExitBadImage, L"cannot decode " + path +
-                                     L": a damaged TIFF, whose chain of image directories loops or leaves the file"};
-  }
+  if (!inspection.damage.empty()) throw Failure{kExitBadImage, L"cannot decode " + path + L": " + Widened(inspection.damage)};
+  const RleBitmapRead rle = ReadRleBitmapHeader(fileBytes);
   fileBytes.ThrowIfReadFailed();
+  if (rle.kind == RleBitmapKind::kDamaged) throw Failure{kExitBadImage, L"cannot decode " + path + L": " + Widened(rle.damage)};
+  if (rle.kind == RleBitmapKind::kRle) return DecodedRleBitmap(fileBytes, rle.header);
+
   ComPtr<IWICImagingFactory> factory = CreateImagingFactory(kExitBadImage);
   const std::wstring what = L"cannot decode " + path + L" as an image";
+  // A GIF's decoder is given its first image alone, followed by a trailer:
+  // Wine's decodes every frame as it is made. The bytes outlive the decoder.
+  std::vector<uint8_t> gifFirstImage;
+  ComPtr<IWICStream> gifStream;
   ComPtr<IWICBitmapDecoder> decoder;
-  const HRESULT opened = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                            WICDecodeMetadataCacheOnDemand, &decoder);
+  HRESULT opened = S_OK;
+  if (inspection.gifFirstImageEnd) {
+    if (*inspection.gifFirstImageEnd >= SIZE_MAX) throw Failure{kExitOutOfMemory, what + L": out of memory"};
+    gifFirstImage.resize(static_cast<size_t>(*inspection.gifFirstImageEnd) + 1);
+    const size_t read = fileBytes.ReadAt(0, gifFirstImage.data(), gifFirstImage.size() - 1);
+    fileBytes.ThrowIfReadFailed();
+    if (read != gifFirstImage.size() - 1) throw Failure{kExitBadImage, L"cannot read " + path + L": it changed while read"};
+    gifFirstImage.back() = 0x3B;
+    ThrowIfFailed(factory->CreateStream(&gifStream), kExitBadImage, what);
+    ThrowIfFailed(gifStream->InitializeFromMemory(gifFirstImage.data(), static_cast<DWORD>(gifFirstImage.size())),
+                  kExitBadImage, what);
+    opened = factory->CreateDecoderFromStream(gifStream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+  } else {
+    opened = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                &decoder);
+  }
   if (opened == E_ACCESSDENIED) ThrowIfFileFailed(opened, kExitBadImage, L"cannot read " + path);
   ThrowIfFailed(opened, kExitBadImage, what);
   ComPtr<IWICBitmapFrameDecode> frame;
