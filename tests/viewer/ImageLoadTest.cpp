@@ -1016,6 +1016,146 @@ TEST_P(Hostile, IsRefusedOrLoadsWithoutACrash) {
 INSTANTIATE_TEST_SUITE_P(Files, Hostile, testing::ValuesIn(HostileFiles()),
                          [](const testing::TestParamInfo<HostileFile>& info) { return info.param.name; });
 
+// RLE bitmaps, decoded by the viewer itself: every pixel the data does not
+// set is the palette's first colour, runs and deltas past a row's end are
+// clipped, and the same file gives the same pixels every time. Wine's decoder
+// left such pixels as whatever its buffer held.
+struct RleCase {
+  const char* name;
+  uint16_t bits;  // 8 (RLE8) or 4 (RLE4)
+  uint32_t width, height;
+  Bytes data;  // bottom row first, as stored
+  std::vector<const char*> shown;  // top row first, each pixel its palette index, 0 to 9
+};
+
+void PrintTo(const RleCase& rle, std::ostream* out) { *out << rle.name; }
+
+// Sixteen colours, none black, all different.
+Rgb RlePaletteColour(int index) { return {10 + index * 15, 250 - index * 13, 3 + index * 7}; }
+
+// An RLE8 or RLE4 bitmap of sixteen colours and `data`.
+Bytes RleBmp(uint32_t width, uint32_t height, uint16_t bits, const Bytes& data) {
+  Bytes palette;
+  for (int i = 0; i < 16; ++i) {
+    const Rgb colour = RlePaletteColour(i);
+    palette.insert(palette.end(), {static_cast<uint8_t>(colour.b), static_cast<uint8_t>(colour.g),
+                                   static_cast<uint8_t>(colour.r), 0});
+  }
+  palette.insert(palette.end(), data.begin(), data.end());
+  return Bmp(static_cast<int32_t>(width), static_cast<int32_t>(height), bits, bits == 8 ? 1 : 2, 16, palette,
+             54 + 16 * 4);
+}
+
+std::vector<RleCase> RleCases() {
+  Bytes endOfLinesOnly;
+  for (int row = 0; row < 16; ++row) endOfLinesOnly.insert(endOfLinesOnly.end(), {0, 0});
+  return {
+      {"end_of_line_codes_only", 8, 16, 16, endOfLinesOnly, std::vector<const char*>(16, "0000000000000000")},
+      {"run_past_the_row", 8, 4, 3, {10, 1, 0, 0, 2, 2, 0, 1}, {"0000", "2200", "1111"}},
+      {"delta_past_the_end", 8, 4, 3, {2, 1, 0, 2, 200, 200, 4, 3, 0, 1}, {"0000", "0000", "1100"}},
+      {"delta_past_the_row", 8, 4, 3, {0, 2, 3, 0, 3, 5, 0, 0, 1, 6, 0, 1}, {"0000", "6000", "0005"}},
+      {"rle4_delta", 4, 4, 3, {0, 2, 1, 1, 3, 0x12, 0, 1}, {"0000", "0121", "0000"}},
+      {"rle4_absolute_run_past_the_end", 4, 4, 3, {0, 8, 0x12}, {"0000", "0000", "1200"}},
+      {"rle4_absolute_run_past_the_row", 4, 4, 3, {0, 6, 0x12, 0x34, 0x56, 0, 0, 1}, {"0000", "0000", "1234"}},
+      {"rle8_absolute_then_runs", 8, 4, 3, {0, 3, 1, 2, 3, 0, 0, 0, 4, 5, 0, 0, 0, 4, 6, 7, 8, 9, 0, 1},
+       {"6789", "5555", "1230"}},
+      {"rle4_run_alternates_nibbles", 4, 5, 1, {5, 0x93, 0, 1}, {"93939"}},
+      {"after_the_end_of_bitmap_nothing", 8, 4, 2, {2, 7, 0, 1, 4, 8}, {"0000", "7700"}},
+  };
+}
+
+class RlePicture : public ImageLoad, public testing::WithParamInterface<RleCase> {};
+
+TEST_P(RlePicture, SetsOnlyWhatTheDataSets) {
+  const RleCase& rle = GetParam();
+  const std::wstring path = Write(L"rle.bmp", RleBmp(rle.width, rle.height, rle.bits, rle.data));
+  const std::optional<Image> image = Load(path);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, rle.width);
+  ASSERT_EQ(image->height, rle.height);
+  for (uint32_t y = 0; y < rle.height; ++y) {
+    for (uint32_t x = 0; x < rle.width; ++x) {
+      EXPECT_TRUE(ColourNear(*image, x, y, RlePaletteColour(rle.shown[y][x] - '0'), 0));
+    }
+  }
+  const std::optional<Image> again = Load(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->rgba, image->rgba);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bmp, RlePicture, testing::ValuesIn(RleCases()),
+                         [](const testing::TestParamInfo<RleCase>& info) { return info.param.name; });
+
+// The bounds of an EXIF segment's IFD: its entries are read only as far as
+// the segment's TIFF structure goes, never from the segment after it, which
+// here holds an orientation of 6 where the bytes past the end would be read.
+struct ExifBoundary {
+  const char* name;
+  Bytes tiff;   // the EXIF segment's TIFF structure
+  Bytes after;  // the segments after it
+  uint16_t shown;
+};
+
+void PrintTo(const ExifBoundary& boundary, std::ostream* out) { *out << boundary.name; }
+
+std::vector<ExifBoundary> ExifBoundaries() {
+  Bytes oneEntry = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
+  PutEntry(oneEntry, kOrientationTag, kShort, 1, 6);
+  // After a count read from the structure's last byte and the next
+  // segment's first (FF), the second entry lies at byte 9 of that segment's
+  // data; the mebibyte after holds all 0xFF01 entries.
+  Bytes orientationAfterTheEnd(9, 0);
+  PutEntry(orientationAfterTheEnd, kOrientationTag, kShort, 1, 6);
+  orientationAfterTheEnd = AppSegment(0xE2, orientationAfterTheEnd);
+  const Bytes padding = Padding(1024 * 1024);
+  orientationAfterTheEnd.insert(orientationAfterTheEnd.end(), padding.begin(), padding.end());
+  return {
+      {"entry_ending_at_the_end", oneEntry, {}, 6},
+      {"entry_one_byte_past_the_end", Bytes(oneEntry.begin(), oneEntry.end() - 1), {}, 1},
+      {"count_at_the_last_byte", {'I', 'I', 42, 0, 9, 0, 0, 0, 0, 1}, orientationAfterTheEnd, 1},
+  };
+}
+
+class ExifIfdBoundary : public ImageLoad, public testing::WithParamInterface<ExifBoundary> {};
+
+TEST_P(ExifIfdBoundary, HoldsTheSegmentsEnd) {
+  const ExifBoundary& boundary = GetParam();
+  const Bytes jpeg = EncodedJpeg();
+  ASSERT_FALSE(jpeg.empty());
+  Bytes segments = ExifSegment({}, boundary.tiff);
+  segments.insert(segments.end(), boundary.after.begin(), boundary.after.end());
+  const std::optional<Image> image = Load(Write(L"boundary.jpg", WithSegment(jpeg, segments)));
+  ASSERT_TRUE(image);
+  ExpectShownAs(*image, kOrientations[boundary.shown - 1], kJpegTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exif, ExifIfdBoundary, testing::ValuesIn(ExifBoundaries()),
+                         [](const testing::TestParamInfo<ExifBoundary>& info) { return info.param.name; });
+
+// A decoder or any other call that runs out of memory ends the run as out of
+// memory (exit code 8), not as the failure of what it was doing.
+TEST(OutOfMemory, IsItsOwnEnd) {
+  const struct {
+    HRESULT result;
+    ExitCode code;
+  } cases[] = {{E_OUTOFMEMORY, kExitOutOfMemory},
+               {HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY), kExitOutOfMemory},
+               {E_FAIL, kExitBadImage}};
+  for (const auto& c : cases) {
+    for (bool file : {false, true}) {
+      try {
+        file ? ThrowIfFileFailed(c.result, kExitBadImage, L"cannot decode a.png")
+             : ThrowIfFailed(c.result, kExitBadImage, L"cannot decode a.png");
+        ADD_FAILURE() << "no failure for " << std::hex << c.result;
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.code, c.code) << std::hex << c.result;
+        EXPECT_EQ(failure.message.find(L"out of memory") != std::wstring::npos, c.code == kExitOutOfMemory)
+            << Narrow(failure.message);
+      }
+    }
+  }
+}
+
 TEST_F(ImageLoad, FolderIsNamedAsOne) {
   const std::optional<Failure> failure = LoadFailure(folder_);
   ASSERT_TRUE(failure);
