@@ -730,13 +730,22 @@ Bytes Gif(uint16_t x, uint16_t y, uint16_t w, uint16_t h, const Bytes& lzw) {
 }
 
 // A JPEG's start of image, `before`, a baseline frame header of width x
-// height, and the end of image.
+// height, a scan header with no scan, and the end of image.
 Bytes JpegFrameAfter(const Bytes& before, uint32_t width, uint32_t height) {
   const Bytes header = JpegHeaderOnly(width, height);
   Bytes bytes = {0xFF, 0xD8};
   bytes.insert(bytes.end(), before.begin(), before.end());
   bytes.insert(bytes.end(), header.begin() + 2, header.end());
-  bytes.insert(bytes.end(), {0xFF, 0xD9});
+  bytes.insert(bytes.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0x11, 3, 0x11, 0, 0x3F, 0, 0xFF, 0xD9});
+  return bytes;
+}
+
+// FF 00 and two bytes that would be a segment's length, over a frame header
+// of 20000 x 20000, which libjpeg finds: it skips FF 00 and searches on.
+Bytes FrameHeaderInsideFf00() {
+  const Bytes header = JpegHeaderOnly(20000, 20000);
+  Bytes bytes = {0xFF, 0, 0, static_cast<uint8_t>(2 + header.size() - 10)};
+  bytes.insert(bytes.end(), header.begin() + 10, header.end());
   return bytes;
 }
 
@@ -953,6 +962,8 @@ std::vector<HostileFile> HostileFiles() {
        kDamagedJpeg},
       {"jpeg_frame_header_behind_ff00", L"h.jpg", JpegFrameAfter({0xFF, 0}, 20000, 20000), Outcome::kRefused,
        kDamagedJpeg},
+      {"jpeg_frame_header_inside_ff00_before_a_small_one", L"h.jpg", JpegFrameAfter(FrameHeaderInsideFf00(), 16, 16),
+       Outcome::kRefused, kDamagedJpeg},
       {"jpeg_app0_length_0", L"h.jpg", JpegFrameAfter({0xFF, 0xE0, 0, 0}, 20000, 20000), Outcome::kRefused,
        kDamagedJpeg},
       {"jpeg_comment_length_1", L"h.jpg", JpegFrameAfter({0xFF, 0xFE, 0, 1}, 20000, 20000), Outcome::kRefused,
