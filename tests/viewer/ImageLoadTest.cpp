@@ -588,11 +588,14 @@ void PrintTo(const TooLarge& size, std::ostream* out) {
 
 class TooLargeImage : public ImageLoad, public testing::WithParamInterface<TooLarge> {};
 
+// The most memory the process has held so far. Under Wine the peak working
+// set is the process's high-water mark of resident memory (VmHWM); its peak
+// page file usage is not a peak at all.
 SIZE_T PeakMemory() {
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakPagefileUsage;
+  return counters.PeakWorkingSetSize;
 }
 
 TEST_P(TooLargeImage, IsRefusedFromItsHeader) {
@@ -850,6 +853,8 @@ std::vector<HostileFile> HostileFiles() {
   Bytes icoPastTheEnd = Ico({IconBitmap(1, 1)});
   icoPastTheEnd[18] = 0xF0;  // the entry's offset: 0xFFFFFFF0
   for (size_t i = 19; i < 22; ++i) icoPastTheEnd[i] = 0xFF;
+  Bytes icoRunningPastTheEnd = Ico({IconBitmap(1, 1)});
+  icoRunningPastTheEnd[14] += 1;  // the entry's bytes: one more than there are
   const Bytes ddsSound = Dds(4, 4, nullptr, 64);
   return {
       {"tiff_sound", L"h.tif", onePixel, Outcome::kLoads, nullptr},
@@ -977,6 +982,8 @@ std::vector<HostileFile> HostileFiles() {
       {"ico_sound_bitmap", L"h.ico", Ico({IconBitmap(1, 1)}), Outcome::kLoads, nullptr},
       {"ico_sound_png", L"h.ico", Ico({Encoded(GUID_ContainerFormatPng)}), Outcome::kLoads, nullptr},
       {"ico_image_past_the_end", L"h.ico", icoPastTheEnd, Outcome::kRefused,
+       L": a damaged ICO, whose image 1 lies past the end of the file"},
+      {"ico_image_running_one_byte_past_the_end", L"h.ico", icoRunningPastTheEnd, Outcome::kRefused,
        L": a damaged ICO, whose image 1 lies past the end of the file"},
       {"ico_embedded_png_16000", L"h.ico", Ico({PngHeaderOnly(16000, 16000)}), Outcome::kRefused,
        L"the image is 16000x16000 pixels; Direct3D 10 textures have at most 8192 a side"},
