@@ -908,6 +908,10 @@ std::vector<HostileFile> HostileFiles() {
       {"tiff_ascii_ending_at_the_end", L"h.tif", tiff({{305, 2, 9, 122}}), Outcome::kLoads, nullptr},
       {"tiff_ascii_one_byte_past_the_end", L"h.tif", tiff({{305, 2, 10, 122}}), Outcome::kRefused,
        L": a damaged TIFF, whose values of tag 305 lie past the end of the file"},
+      // A type TIFF does not define is skipped, by Wine's readers too; so is
+      // the EXIF IFD, which they do not follow.
+      {"tiff_unknown_type_huge_count", L"h.tif", tiff({{305, 99, 0xFFFFFFFF, 0xFFFFFFF0}}), Outcome::kLoads, nullptr},
+      {"tiff_exif_ifd_past_the_end", L"h.tif", tiff({{34665, kLong, 1, 0x7FFFFFF0}}), Outcome::kLoads, nullptr},
       {"tiff_samples_per_pixel_huge", L"h.tif", tiff({{277, kShort, 1, 60000}}), Outcome::kRefused, kUndecodable},
       {"tiff_width_0", L"h.tif", tiff({{256, kShort, 1, 0}}), Outcome::kRefused, kUndecodable},
       {"bmp_height_huge", L"h.bmp", Bmp(1, -2147483647, 24, 0, 0, {0, 0, 0xFF, 0}), Outcome::kRefused,
