@@ -15,13 +15,15 @@
 
 namespace {
 
-// The viewer's limit, so that the decoder runs on what the viewer would decode.
-constexpr uint32_t kMaxSide = 8192;
+// The sides of the RLE bitmaps decoded here: below the viewer's 8192, so that
+// each input decodes quickly (the decoder's steps do not depend on the size).
+constexpr uint32_t kMaxSide = 1024;
 
 void CheckInspection(const vistrel_view::MemoryBytes& file) {
   const vistrel_view::FileInspection inspection = vistrel_view::InspectFile(file);
   // A GIF's first image ends inside the file, past its header.
-  if (inspection.gifFirstImageEnd && (*inspection.gifFirstImageEnd > file.Size() || *inspection.gifFirstImageEnd < 13)) {
+  if (inspection.gifFirstImageEnd &&
+      (*inspection.gifFirstImageEnd > file.Size() || *inspection.gifFirstImageEnd < 13)) {
     std::abort();
   }
   if (inspection.gifFirstImageEnd && !inspection.damage.empty()) std::abort();

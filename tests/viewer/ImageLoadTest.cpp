@@ -644,7 +644,8 @@ Bytes OnePixelTiff(uint32_t next, ByteOrder order = ByteOrder::kII, std::vector<
                                     {262, kShort, 1, 2}, {273, kLong, 1, 0},  {277, kShort, 1, 3},
                                     {278, kShort, 1, 1}, {279, kLong, 1, 3}};
   for (const TiffEntry& change : changes) {
-    const auto at = std::find_if(entries.begin(), entries.end(), [&](const TiffEntry& e) { return e.tag >= change.tag; });
+    const auto at =
+        std::find_if(entries.begin(), entries.end(), [&](const TiffEntry& e) { return e.tag >= change.tag; });
     if (at != entries.end() && at->tag == change.tag) {
       *at = change;
     } else {
@@ -653,7 +654,8 @@ Bytes OnePixelTiff(uint32_t next, ByteOrder order = ByteOrder::kII, std::vector<
   }
   const uint32_t bitsPerSample = firstIfd + 2 + static_cast<uint32_t>(entries.size()) * 12 + 4;
   for (TiffEntry& entry : entries) {
-    const bool changed = std::any_of(changes.begin(), changes.end(), [&](const TiffEntry& c) { return c.tag == entry.tag; });
+    const bool changed =
+        std::any_of(changes.begin(), changes.end(), [&](const TiffEntry& c) { return c.tag == entry.tag; });
     if (!changed && entry.tag == 258) entry.value = bitsPerSample;
     if (!changed && entry.tag == 273) entry.value = bitsPerSample + 6;
   }

@@ -83,7 +83,7 @@ JpegWalk WalkJpegSegments(const ByteSource& file, Visit visit) {
       continue;
     }
     if (marker == 0x00 || marker == 0xD9) return JpegWalk::kBroken;  // FF 00 (no marker), end of image
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // TEM and RSTn stand alone, with no length
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {      // TEM and RSTn stand alone, with no length
       at += 2;
       continue;
     }
@@ -151,9 +151,11 @@ FileInspection InspectGif(const ByteSource& gif) {
       if (!SkipGifSubBlocks(gif, at)) return damaged("whose extension runs past the end of the file");
       continue;
     }
-    if (introducer != 0x2C) return damaged("which has no image, or a block of no kind GIF knows, before its first image");
+    if (introducer != 0x2C)
+      return damaged("which has no image, or a block of no kind GIF knows, before its first image");
     uint8_t image[9];  // left, top, width, height, flags
-    if (!ReadExactly(gif, at + 1, image, sizeof image)) return damaged("whose first image runs past the end of the file");
+    if (!ReadExactly(gif, at + 1, image, sizeof image))
+      return damaged("whose first image runs past the end of the file");
     KeepLargest(result.size, PixelSize{LittleEndian16(&image[4]), LittleEndian16(&image[6])});
     const bool localTable = (image[8] & 0x80) != 0;
     if (!globalTable && !localTable) {
@@ -223,7 +225,7 @@ uint64_t DdsFirstImageBytes(uint32_t width, uint32_t height, const uint8_t* four
     const uint32_t f = *dxgiFormat;
     if ((f >= 70 && f <= 72) || (f >= 79 && f <= 81)) blockBytes = 8;                           // BC1, BC4
     if ((f >= 73 && f <= 78) || (f >= 82 && f <= 84) || (f >= 94 && f <= 99)) blockBytes = 16;  // BC2, BC3, BC5 to BC7
-  } else if (flags & 0x4) {  // a four-character code
+  } else if (flags & 0x4) {                                                                     // a four-character code
     for (const char* code : {"DXT1", "ATI1", "BC4U", "BC4S"}) {
       if (std::memcmp(fourCc, code, 4) == 0) blockBytes = 8;
     }
@@ -252,9 +254,9 @@ FileInspection InspectDds(const ByteSource& dds) {
   const uint32_t width = LittleEndian32(&header[16]);
   result.size = PixelSize{width, height};
   if (width > 0x10000 || height > 0x10000) return result;  // refused for its size
-  const uint64_t bytes = DdsFirstImageBytes(width, height, &header[84], LittleEndian32(&header[80]),
-                                            LittleEndian32(&header[88]),
-                                            dx10 ? std::optional<uint32_t>(LittleEndian32(&header[128])) : std::nullopt);
+  const uint64_t bytes =
+      DdsFirstImageBytes(width, height, &header[84], LittleEndian32(&header[80]), LittleEndian32(&header[88]),
+                         dx10 ? std::optional<uint32_t>(LittleEndian32(&header[128])) : std::nullopt);
   if (!LiesInside(dx10 ? 148 : 128, bytes, dds.Size())) {
     result.damage = "a damaged DDS, whose first image's pixels run past the end of the file";
   }

@@ -216,7 +216,10 @@ class ImageFileBytes final : public ByteSource {
 
 namespace {
 
-std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+// "cannot decode PATH: " and why, from the viewer's own readers (ASCII).
+Failure Damaged(const std::wstring& path, const std::string& damage) {
+  return Failure{kExitBadImage, L"cannot decode " + path + L": " + std::wstring(damage.begin(), damage.end())};
+}
 
 // An RLE bitmap, decoded by the viewer itself (RleBitmap.h).
 Image DecodedRleBitmap(const ImageFileBytes& fileBytes, const RleBitmapHeader& header) {
@@ -229,6 +232,18 @@ Image DecodedRleBitmap(const ImageFileBytes& fileBytes, const RleBitmapHeader& h
   return image;
 }
 
+// A GIF's bytes up to the end of its first image, and a trailer: all its
+// decoder is given, as Wine's decodes every frame when it is made.
+std::vector<uint8_t> GifFirstImage(const ImageFileBytes& fileBytes, uint64_t end, const std::wstring& path) {
+  if (end >= SIZE_MAX) throw Failure{kExitOutOfMemory, L"cannot read " + path + L": out of memory"};
+  std::vector<uint8_t> bytes(static_cast<size_t>(end) + 1);
+  const size_t read = fileBytes.ReadAt(0, bytes.data(), bytes.size() - 1);
+  fileBytes.ThrowIfReadFailed();
+  if (read != bytes.size() - 1) throw Failure{kExitBadImage, L"cannot read " + path + L": it changed while read"};
+  bytes.back() = 0x3B;
+  return bytes;
+}
+
 }  // namespace
 
 Image LoadImageFile(const std::wstring& path) {
@@ -236,35 +251,30 @@ Image LoadImageFile(const std::wstring& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) throw Failure{kExitBadImage, L"image " + path + L" does not exist"};
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Failure{kExitBadImage, L"image " + path + L" is a folder"};
   const ImageFileBytes fileBytes(path);
-  // Size first: Wine's decoders of some formats decode every pixel as they
-  // are created. Only a side too large counts here; a JPEG may leave its
-  // height 0 in the header, to be told after the scan.
+  // The file's structure and sizes first, from its own bytes: Wine's
+  // decoders crash on some damaged files, and those of some formats decode
+  // every pixel as they are created. Only a side too large counts here; a
+  // JPEG may leave its height 0 in the header, to be told after the scan.
   const FileInspection inspection = InspectFile(fileBytes);
   fileBytes.ThrowIfReadFailed();
   if (const std::optional<PixelSize> size = inspection.size) {
     if (size->width > kMaxImageSide || size->height > kMaxImageSide) CheckImageSize(size->width, size->height);
   }
-  if (!inspection.damage.empty()) throw Failure{kExitBadImage, L"cannot decode " + path + L": " + Widened(inspection.damage)};
+  if (!inspection.damage.empty()) throw Damaged(path, inspection.damage);
   const RleBitmapRead rle = ReadRleBitmapHeader(fileBytes);
   fileBytes.ThrowIfReadFailed();
-  if (rle.kind == RleBitmapKind::kDamaged) throw Failure{kExitBadImage, L"cannot decode " + path + L": " + Widened(rle.damage)};
+  if (rle.kind == RleBitmapKind::kDamaged) throw Damaged(path, rle.damage);
   if (rle.kind == RleBitmapKind::kRle) return DecodedRleBitmap(fileBytes, rle.header);
 
   ComPtr<IWICImagingFactory> factory = CreateImagingFactory(kExitBadImage);
   const std::wstring what = L"cannot decode " + path + L" as an image";
-  // A GIF's decoder is given its first image alone, followed by a trailer:
-  // Wine's decodes every frame as it is made. The bytes outlive the decoder.
+  // A GIF's decoder reads from its first image's bytes, which outlive it.
   std::vector<uint8_t> gifFirstImage;
   ComPtr<IWICStream> gifStream;
   ComPtr<IWICBitmapDecoder> decoder;
   HRESULT opened = S_OK;
   if (inspection.gifFirstImageEnd) {
-    if (*inspection.gifFirstImageEnd >= SIZE_MAX) throw Failure{kExitOutOfMemory, what + L": out of memory"};
-    gifFirstImage.resize(static_cast<size_t>(*inspection.gifFirstImageEnd) + 1);
-    const size_t read = fileBytes.ReadAt(0, gifFirstImage.data(), gifFirstImage.size() - 1);
-    fileBytes.ThrowIfReadFailed();
-    if (read != gifFirstImage.size() - 1) throw Failure{kExitBadImage, L"cannot read " + path + L": it changed while read"};
-    gifFirstImage.back() = 0x3B;
+    gifFirstImage = GifFirstImage(fileBytes, *inspection.gifFirstImageEnd, path);
     ThrowIfFailed(factory->CreateStream(&gifStream), kExitBadImage, what);
     ThrowIfFailed(gifStream->InitializeFromMemory(gifFirstImage.data(), static_cast<DWORD>(gifFirstImage.size())),
                   kExitBadImage, what);

@@ -21,7 +21,8 @@ RleBitmapRead ReadRleBitmapHeader(const ByteSource& file) {
   };
   RleBitmapHeader& header = read.header;
   header.bitsPerPixel = LittleEndian16(&bytes[28]);
-  if (header.bitsPerPixel != (compression == 1 ? 8u : 4u)) return damaged("whose pixels are not of the bits RLE8 or RLE4 has");
+  if (header.bitsPerPixel != (compression == 1 ? 8u : 4u))
+    return damaged("whose pixels are not of the bits RLE8 or RLE4 has");
   const uint32_t width = LittleEndian32(&bytes[18]);
   const uint32_t height = LittleEndian32(&bytes[22]);
   if (width >> 31) return damaged("whose width is negative");
@@ -32,7 +33,8 @@ RleBitmapRead ReadRleBitmapHeader(const ByteSource& file) {
   const uint32_t used = LittleEndian32(&bytes[46]);
   const uint32_t stored = used == 0 || used > colours ? colours : used;
   const uint64_t paletteAt = 14 + uint64_t{infoSize};
-  if (!LiesInside(paletteAt, uint64_t{stored} * 4, file.Size())) return damaged("whose palette runs past the end of the file");
+  if (!LiesInside(paletteAt, uint64_t{stored} * 4, file.Size()))
+    return damaged("whose palette runs past the end of the file");
   std::vector<uint8_t> bgrx(stored * 4);
   ReadExactly(file, paletteAt, bgrx.data(), bgrx.size());
   header.palette.assign(size_t{colours} * 4, 0);
@@ -88,7 +90,8 @@ std::vector<uint8_t> DecodeRleBitmap(const ByteSource& file, const RleBitmapHead
   // (x, y) counts from the bottom row, as the data does; outside the picture nothing is set.
   const auto put = [&](uint64_t x, uint64_t y, uint8_t index) {
     if (x < width && y < height) {
-      std::memcpy(&rgba[static_cast<size_t>(((height - 1 - y) * width + x) * 4)], &header.palette[size_t{index} * 4], 4);
+      std::memcpy(&rgba[static_cast<size_t>(((height - 1 - y) * width + x) * 4)], &header.palette[size_t{index} * 4],
+                  4);
     }
   };
   const bool rle4 = header.bitsPerPixel == 4;
