@@ -1180,6 +1180,48 @@ TEST(OutOfMemory, IsItsOwnEnd) {
   }
 }
 
+// LZW data of `indices` (0 or 1) with codes of 3 bits: a clear code before
+// every two, so that the code size never grows, then the end code.
+Bytes GifLzw(const std::vector<int>& indices) {
+  std::vector<int> codes;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    if (i % 2 == 0) codes.push_back(4);
+    codes.push_back(indices[i]);
+  }
+  codes.push_back(5);
+  Bytes packed;
+  uint32_t bits = 0;
+  int count = 0;
+  for (int code : codes) {
+    bits |= static_cast<uint32_t>(code) << count;
+    for (count += 3; count >= 8; count -= 8, bits >>= 8) packed.push_back(static_cast<uint8_t>(bits));
+  }
+  if (count > 0) packed.push_back(static_cast<uint8_t>(bits));
+  Bytes lzw = {2, static_cast<uint8_t>(packed.size())};
+  lzw.insert(lzw.end(), packed.begin(), packed.end());
+  lzw.push_back(0);
+  return lzw;
+}
+
+// Of a GIF only its first image is decoded, with what comes before it: here
+// a graphic control extension that makes index 0 transparent. The second
+// image holds the same pixels the other way round.
+TEST_F(ImageLoad, GifShowsItsFirstImage) {
+  Bytes blocks = {0x21, 0xF9, 4, 1, 0, 0, 0, 0};  // transparent index 0
+  const Bytes first = GifImage(0, 0, 3, 1, GifLzw({0, 1, 1}));
+  const Bytes second = GifImage(0, 0, 3, 1, GifLzw({1, 0, 0}));
+  blocks.insert(blocks.end(), first.begin(), first.end());
+  blocks.insert(blocks.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});
+  blocks.insert(blocks.end(), second.begin(), second.end());
+  const std::optional<Image> image = Load(Write(L"two.gif", GifOf(3, true, blocks)));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 3u);
+  ASSERT_EQ(image->height, 1u);
+  EXPECT_EQ(image->rgba[3], 0) << "index 0, transparent";
+  EXPECT_TRUE(ColourNear(*image, 1, 0, {255, 255, 255}, 0));
+  EXPECT_TRUE(ColourNear(*image, 2, 0, {255, 255, 255}, 0));
+}
+
 TEST_F(ImageLoad, FolderIsNamedAsOne) {
   const std::optional<Failure> failure = LoadFailure(folder_);
   ASSERT_TRUE(failure);
