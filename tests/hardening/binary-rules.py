@@ -51,7 +51,9 @@ DIRECTORY_LOAD_CONFIG = 10
 # The most the DLL may weigh: its own code is a few kilobytes.
 SIZE_LIMIT = 48 * 1024
 # What the DLL's code calls, and nothing else: files and the module path,
-# memory, the stack guard's fallback seed and failing fast.
+# memory, the stack guard's fallback seed and failing fast. calloc is a
+# malloc and the zeroing after it, which the optimiser makes one call
+# (today in the 32-bit build only).
 ALLOWED_IMPORTS = {
     "kernel32.dll": {"CreateFileW", "GetFileSizeEx", "ReadFile", "CloseHandle", "GetModuleFileNameW",
                      "GetLastError", "QueryPerformanceCounter", "GetSystemTimeAsFileTime", "GetCurrentProcessId",
