@@ -22,12 +22,7 @@ D3D10_SUBRESOURCE_DATA InitialData(const ByteBuffer& bytes) {
   return data;
 }
 
-// The shader file's bytes: E_FAIL when it cannot be found or read,
-// E_OUTOFMEMORY when there is no memory for its path or its bytes.
-HRESULT ReadShaderFile(const wchar_t* fileName, ByteBuffer& bytes) {
-  WideString path;
-  Outcome outcome = BuildPathBesideExecutable(fileName, path);
-  if (outcome == Outcome::kDone) outcome = ReadWholeFile(path.c_str(), bytes);
+HRESULT ResultOf(Outcome outcome) {
   switch (outcome) {
     case Outcome::kDone:
       return S_OK;
@@ -37,6 +32,16 @@ HRESULT ReadShaderFile(const wchar_t* fileName, ByteBuffer& bytes) {
       break;
   }
   return E_FAIL;
+}
+
+// The bytes of the shader file `fileName` beside `executable`: E_FAIL when
+// the path has no folder or the file cannot be read, E_OUTOFMEMORY when there
+// is no memory for its path or its bytes.
+HRESULT ReadShaderFile(const wchar_t* executable, const wchar_t* fileName, ByteBuffer& bytes) {
+  WideString path;
+  Outcome outcome = BuildPathBeside(executable, fileName, path);
+  if (outcome == Outcome::kDone) outcome = ReadWholeFile(path.c_str(), bytes);
+  return ResultOf(outcome);
 }
 
 }  // namespace
@@ -53,12 +58,17 @@ HRESULT Vistrel::Initialize(ID3D10Device* device) {
       {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
       {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D10_INPUT_PER_VERTEX_DATA, 0},
   };
+  // Both shader files lie beside the executable, whose path is asked for
+  // once per call.
+  WideString executable;
+  hr = ResultOf(GetExecutablePath(executable));
+  if (FAILED(hr)) return hr;
   ComPtr<ID3D10InputLayout> newLayout;
   ComPtr<ID3D10VertexShader> newVertexShader;
   ComPtr<ID3D10PixelShader> newPixelShader;
-  hr = LoadVertexShader(device, elements, newLayout, newVertexShader);
+  hr = LoadVertexShader(device, executable.c_str(), elements, newLayout, newVertexShader);
   if (FAILED(hr)) return hr;
-  hr = LoadPixelShader(device, newPixelShader);
+  hr = LoadPixelShader(device, executable.c_str(), newPixelShader);
   if (FAILED(hr)) return hr;
 
   vertexShader = std::move(newVertexShader);
@@ -96,10 +106,11 @@ HRESULT Vistrel::CreateQuadBuffers(ID3D10Device* device) {
   return hr;
 }
 
-HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMENT_DESC (&elements)[2],
-                                  ComPtr<ID3D10InputLayout>& layout, ComPtr<ID3D10VertexShader>& shader) {
+HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const wchar_t* executable,
+                                  const D3D10_INPUT_ELEMENT_DESC (&elements)[2], ComPtr<ID3D10InputLayout>& layout,
+                                  ComPtr<ID3D10VertexShader>& shader) {
   ByteBuffer byteCode;
-  HRESULT hr = ReadShaderFile(L"GeneralVertexShader.cso", byteCode);
+  HRESULT hr = ReadShaderFile(executable, L"GeneralVertexShader.cso", byteCode);
   if (FAILED(hr)) return hr;
 
   ComPtr<ID3D10InputLayout> newLayout;
@@ -114,9 +125,10 @@ HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMEN
   return hr;
 }
 
-HRESULT Vistrel::LoadPixelShader(ID3D10Device* device, ComPtr<ID3D10PixelShader>& shader) {
+HRESULT Vistrel::LoadPixelShader(ID3D10Device* device, const wchar_t* executable,
+                                 ComPtr<ID3D10PixelShader>& shader) {
   ByteBuffer byteCode;
-  HRESULT hr = ReadShaderFile(L"GeneralPixelShader.cso", byteCode);
+  HRESULT hr = ReadShaderFile(executable, L"GeneralPixelShader.cso", byteCode);
   if (FAILED(hr)) return hr;
 
   ComPtr<ID3D10PixelShader> newShader;
