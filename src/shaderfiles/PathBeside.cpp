@@ -19,4 +19,10 @@ Outcome BuildPathBeside(const wchar_t* filePath, const wchar_t* fileName, WideSt
   return Outcome::kDone;
 }
 
+Outcome BuildPathBesideExecutable(const wchar_t* fileName, WideString& fullPath) {
+  WideString executable;
+  const Outcome found = GetExecutablePath(executable);
+  return found == Outcome::kDone ? BuildPathBeside(executable.c_str(), fileName, fullPath) : found;
+}
+
 }  // namespace vistrel

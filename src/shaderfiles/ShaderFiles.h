@@ -19,6 +19,9 @@ Outcome GetExecutablePath(WideString& path);
 // '/', then '\', then `fileName`. kFailed when `filePath` has no separator.
 Outcome BuildPathBeside(const wchar_t* filePath, const wchar_t* fileName, WideString& fullPath);
 
+// `fileName` in the directory of the host's executable.
+Outcome BuildPathBesideExecutable(const wchar_t* fileName, WideString& fullPath);
+
 // Reads the whole file at `path`. Other readers may hold the file meanwhile;
 // a file that a writer holds open, or of 4 GiB or more, is refused.
 Outcome ReadWholeFile(const wchar_t* path, ByteBuffer& bytes);

@@ -27,7 +27,7 @@ TEST(BesideTheExecutable, InThisProcessIsTheTestProgramsFolder) {
   vistrel::WideString executable, beside;
   ASSERT_EQ(vistrel::GetExecutablePath(executable), vistrel::Outcome::kDone);
   EXPECT_EQ(StringOf(executable), ExecutablePath());
-  ASSERT_EQ(vistrel::BuildPathBeside(executable.c_str(), L"GeneralPixelShader.cso", beside), vistrel::Outcome::kDone);
+  ASSERT_EQ(vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside), vistrel::Outcome::kDone);
   EXPECT_EQ(StringOf(beside), ExecutableDirectory() + L"\\GeneralPixelShader.cso");
   // The build puts the compiled shader there, as the host's folder has it.
   vistrel::ByteBuffer bytes;

@@ -47,8 +47,7 @@ std::wstring FirstByteCode(const std::vector<vistrel_test::ShaderCreation>& crea
 int ReportPaths(const wchar_t* out) {
   vistrel::WideString executable, beside;
   const bool found = vistrel::GetExecutablePath(executable) == vistrel::Outcome::kDone &&
-                     vistrel::BuildPathBeside(executable.c_str(), L"GeneralPixelShader.cso", beside) ==
-                         vistrel::Outcome::kDone;
+                     vistrel::BuildPathBesideExecutable(L"GeneralPixelShader.cso", beside) == vistrel::Outcome::kDone;
   if (!WriteLines(out, {vistrel_test::StringOf(executable), vistrel_test::StringOf(beside)})) return 2;
   return found ? 0 : 1;
 }
