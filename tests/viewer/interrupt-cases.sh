@@ -75,7 +75,12 @@ viewer_process() {
     esac
   done
 }
-temporaries() { find "$work" -maxdepth 1 -name "*.tmp" | sort | tr '\n' ' '; }
+# The viewer's new files in $work; two files of a user's, named like them,
+# are not.
+user_files=(target.png.beef-1.tmp .vistrel-view.beef-1.tmp)
+temporaries() {
+  find "$work" -maxdepth 1 -name "*.tmp" ! -name "${user_files[0]}" ! -name "${user_files[1]}" | sort | tr '\n' ' '
+}
 # The processes and files of this script's runs still there (a process whose
 # environment names its TMPDIR); a run's end may take a few seconds more.
 own_processes() {
@@ -153,19 +158,38 @@ sleep 0.5  # the Wine server closes the dead process's handles
 [ -z "$(temporaries)" ] || fail "left $(temporaries)"
 [ "$(cat "$work/target.png")" = "the old picture" ] || fail "the target changed"
 
-step="a writer in another Wine server, and a file whose writer is gone"
-echo "left by a writer that was killed" >"$work/target.png.7b-0.tmp"
+step="a file whose writer is gone, a writer in another Wine server, and a user's files"
+# A writer's file that its Wine server, killed under it, could not remove.
+start_probe stale writing "$work/target.png"
+stale_file="$(temporaries)"
+stale_writer="$(program_of "$probe_pid" viewer_interrupt_probe.exe)"
+for pid in $(pgrep -f wineserver); do
+  ! grep -qzx "TMPDIR=$TMPDIR" "/proc/$pid/environ" 2>/dev/null || kill -KILL "$pid"
+done
+kill -KILL "$stale_writer"
+wait "$probe_pid" || true
+[ -n "$stale_file" ] && [ -e ${stale_file% } ] || fail "no file left by the writer whose server was killed"
+# Under another name (a process number no Wine process has), which the
+# writers below, whose numbers may be the killed one's, cannot take anew.
+mv ${stale_file% } "$work/.vistrel-view.7b-0.tmp"
+stale_file="$work/.vistrel-view.7b-0.tmp "
+for file in "${user_files[@]}"; do echo "a file of the user's" >"$work/$file"; done
 start_probe other writing "$work/target.png"
 other_pid=$probe_pid
-others_file="$(find "$work" -name "target.png.*.tmp" ! -name target.png.7b-0.tmp)"
+others_file="$(temporaries)"
+others_file="${others_file/"$stale_file"/}"
 start_probe next written "$work/target.png"
 signal_probe INT
 [ "$code" -eq 0 ] || fail "the next writer ended with $code: $(text "$work/next.err")"
-[ ! -e "$work/target.png.7b-0.tmp" ] || fail "the stale file is still there"
-[ -e "$others_file" ] || fail "the live writer's file $others_file was removed"
+[ ! -e ${stale_file% } ] || fail "the stale file is still there"
+[ -e ${others_file% } ] || fail "the live writer's file $others_file was removed"
+for file in "${user_files[@]}"; do
+  [ "$(cat "$work/$file")" = "a file of the user's" ] || fail "the user's $file was removed or changed"
+done
 probe_pid=$other_pid
 signal_probe INT
 [ "$code" -eq 130 ] && [ -z "$(temporaries)" ] || fail "the other writer ended with $code, left $(temporaries)"
+expect_nothing_left
 
 # view.sh on this build, run in a process group of its own with SIGINT not
 # ignored, as in a terminal; its output in $work/view.out and .err.
@@ -210,8 +234,7 @@ for how in "Ctrl-C|group|INT|runs" "SIGTERM|script|TERM|runs" "Ctrl-C|group|INT|
   IFS='|' read -r name whom signal when <<<"$how"
   step="view.sh given $name once the viewer $when"
   rm -f "$work/frame.png"
-  size=2048x2048
-  [ "$when" = runs ] || size=8192x8192
+  size=8192x8192
   start_view "$sample" --out "$work/frame.png" --size "$size"
   wait_for_viewer "$when"
   if [ "$whom" = group ]; then kill "-$signal" -- "-$view_pid"; else kill "-$signal" "$view_pid"; fi
