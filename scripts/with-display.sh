@@ -34,6 +34,7 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 display="$(head -n 1 "$display_file")"
+rm -f "$display_file"  # not needed again, nor left if this script is killed
 if [ -z "$display" ]; then
   echo "with-display.sh: Xvfb did not start" >&2
   exit 1

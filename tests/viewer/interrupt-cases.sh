@@ -295,6 +295,30 @@ view_ended
 [ "$code" -eq 0 ] && [ "$out" = "wrote $work/frame.bmp (16x16)" ] || fail "exit code $code, \"$out\" \"$err\""
 [ -z "$(temporaries)" ] || fail "left $(temporaries)"
 
+# The display's Xvfb ends with scripts/with-display.sh, however that ends.
+step="with-display.sh given SIGKILL"
+alive() { local state; state="$(ps -o stat= -p "$1" 2>/dev/null)"; [ -n "$state" ] && [ "${state:0:1}" != Z ]; }
+start "$root/scripts/with-display.sh" "$build" sleep 60
+display_pid=$pid
+xvfb=""
+for _ in $(seq 200); do
+  xvfb="$(pgrep -P "$display_pid" -x Xvfb || true)"
+  [ -z "$xvfb" ] || [ -z "$(pgrep -P "$display_pid" -f with-wine-server.sh || true)" ] || break
+  sleep 0.05
+done
+[ -n "$xvfb" ] || fail "no Xvfb"
+kill -KILL "$display_pid"
+for _ in $(seq 100); do
+  alive "$xvfb" || break
+  sleep 0.05
+done
+xvfb_left=false
+! alive "$xvfb" || xvfb_left=true
+kill -TERM -- "-$display_pid" 2>/dev/null || true  # the rest of the run
+wait "$display_pid" 2>/dev/null || true
+! $xvfb_left || fail "Xvfb $xvfb outlived it"
+expect_nothing_left
+
 # Last, this script's own ends: made to fail in its first case, with a probe
 # running, it leaves nothing of its own.
 if [ -z "${VISTREL_FAIL_HERE:-}" ]; then
