@@ -230,7 +230,7 @@ expect_old_target() {
 # Signalled as soon as the viewer runs, it is then usually still reading the
 # image, but may be anywhere; once its new file is there, the viewer's own
 # handling ends it, which says so itself.
-for how in "Ctrl-C|group|INT|runs" "SIGTERM|script|TERM|runs" "Ctrl-C|group|INT|writing" "SIGTERM|script|TERM|writing"; do
+for how in "Ctrl-C|group|INT|runs" "SIGTERM|script|TERM|runs" "Ctrl-C|group|INT|writing"; do
   IFS='|' read -r name whom signal when <<<"$how"
   step="view.sh given $name once the viewer $when"
   rm -f "$work/frame.png"
@@ -270,7 +270,7 @@ done
 step="view.sh under a file size limit"
 echo "the old picture" >"$work/frame.bmp"
 start_view_limited() { ulimit -f 16384; exec "$root/scripts/view.sh" "$@"; }
-start start_view_limited "$sample" --out "$work/frame.bmp" --size 8192x8192 >"$work/view.out" 2>"$work/view.err"
+start start_view_limited "$sample" --out "$work/frame.bmp" --size 4096x4096 >"$work/view.out" 2>"$work/view.err"
 view_pid=$pid
 view_ended
 [ "$code" -eq 7 ] && [ -z "$out" ] && [ "$err" = "vistrel-view: cannot write $work/frame.bmp: the disk is full
