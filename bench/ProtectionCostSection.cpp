@@ -1,3 +1,7 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,6 +17,29 @@
 
 namespace vistrel_bench {
 namespace {
+
+// What a loaded module imports by name, as "dll!function", sorted: the same
+// for both DLLs when neither brings a runtime of its own.
+std::vector<std::string> ImportedFunctions(HMODULE module) {
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::vector<std::string> names;
+  if (imports.VirtualAddress == 0) return names;
+  for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+    std::string dll = reinterpret_cast<const char*>(base + d->Name);
+    std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (auto* entry = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+         d->OriginalFirstThunk && entry->u1.AddressOfData; ++entry) {
+      if (IMAGE_SNAP_BY_ORDINAL(entry->u1.Ordinal)) continue;
+      const auto* name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + entry->u1.AddressOfData);
+      names.push_back(dll + "!" + reinterpret_cast<const char*>(name->Name));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // One frame of `plugin`, initialized on `device`, which must outlive it: its
 // device calls and upload.
@@ -40,6 +67,11 @@ bool RunProtectionCostSection(const BenchContext& context) {
               "   built without Control Flow Guard and the stack protector, frames on a no-op device\n");
   try {
     const PluginLibrary unprotectedLibrary(L"VistrelUnprotected.dll");
+    const std::vector<std::string> imports = ImportedFunctions(context.library.module());
+    if (imports != ImportedFunctions(unprotectedLibrary.module())) {
+      std::printf("   the two DLLs import different functions: not the same code less the protections\n\n");
+      return false;
+    }
     FakeShaderResourceView source("source");
     FakeSamplerState sampler("sampler");
     FakeRenderTargetView targetView("targetView");
@@ -57,7 +89,8 @@ bool RunProtectionCostSection(const BenchContext& context) {
       std::printf("   the two DLLs do not make the same frame\n\n");
       return false;
     }
-    std::printf("   check: both make the same device calls and record\n");
+    std::printf("   check: both import the same %zu functions and make the same device calls and record\n",
+                imports.size());
 
     NullDevice null;
     FakeTexture2D target("target", kTargetWidth, kTargetHeight);

@@ -14,6 +14,10 @@
 #   and benchmark programs link, carry no SafeSEH marking.
 # - x64: marked compatible with CET shadow stacks.
 # - A correct PE checksum (vistrel_pe_checksum below).
+# - No runtime pseudo-relocations: a reference to another DLL's data that only
+#   a runtime's start-up could patch at load time fails the link. Vistrel.dll
+#   has no runtime to patch it, so it would read the unpatched word; and the
+#   patching makes read-only pages writable while it runs.
 add_library(vistrel_hardened_code INTERFACE)
 add_library(vistrel_hardened_image INTERFACE)
 
@@ -30,6 +34,7 @@ elseif(MINGW)
   # The protected code calls no setjmp: there is no long-jump table, and the
   # load configuration does not announce one.
   target_link_options(vistrel_hardened_image INTERFACE -Wl,--guard-cf -Wl,--no-guard-longjmp)
+  target_link_options(vistrel_hardened_image INTERFACE -Wl,--disable-runtime-pseudo-reloc)
   if(VISTREL_ARCH STREQUAL "x64")
     # The MinGW driver has no flag of its own for it; lld-link's is passed on.
     target_link_options(vistrel_hardened_image INTERFACE -Wl,-Xlink=-cetcompat)

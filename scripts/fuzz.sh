@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the viewer's own readers of a file's bytes (the header's size, the
-# EXIF orientation, the TIFF chain check: tools/vistrel-view/FileHeaders.cpp)
+# Fuzzes the viewer's own readers of a file's bytes (the checks of each format's
+# structure, the EXIF orientation, the TIFF directories, the RLE bitmap decoder:
+# tools/vistrel-view/FileHeaders.cpp, TiffStructure.cpp, RleBitmap.cpp)
 # with libFuzzer, built natively with clang 16 and ASan and UBSan
 # (tests/fuzz/HeaderFuzzer.cpp). A long run starts from the seed corpus in
 # tests/fuzz/corpus, keeps what it finds new in FOLDER/corpus and writes any
@@ -26,15 +27,17 @@ while [ $# -gt 0 ]; do
 done
 mkdir -p "$folder"
 fuzzer="$folder/header_fuzzer"
-sources=("$root/tools/vistrel-view/FileHeaders.cpp" "$root/tests/fuzz/HeaderFuzzer.cpp")
-headers=("$root/tools/vistrel-view/FileHeaders.h")
+viewer="$root/tools/vistrel-view"
+sources=("$viewer/FileBytes.cpp" "$viewer/FileHeaders.cpp" "$viewer/TiffStructure.cpp" "$viewer/RleBitmap.cpp"
+         "$root/tests/fuzz/HeaderFuzzer.cpp")
+headers=("$viewer/FileBytes.h" "$viewer/FileHeaders.h" "$viewer/TiffStructure.h" "$viewer/RleBitmap.h")
 build=false
 [ -x "$fuzzer" ] || build=true
 for file in "${sources[@]}" "${headers[@]}"; do [ "$file" -ot "$fuzzer" ] || build=true; done
 if $build; then
   clang++-16 -std=c++17 -O1 -g -fno-omit-frame-pointer -Wall -Wextra -Werror \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$root/tools/vistrel-view" "${sources[@]}" -o "$fuzzer.new"
+    -I"$viewer" "${sources[@]}" -o "$fuzzer.new"
   mv "$fuzzer.new" "$fuzzer"
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

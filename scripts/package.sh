@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the release package Vistrel-<version>-win32.zip: builds both
+# Makes the release package Vistrel-<version>-win32.zip (signed:
+# Vistrel-<version>-win32-signed.zip, so that the unsigned one stays): builds both
 # architectures (release, without tests and benchmarks) in folders of their
 # own, installs both into one folder (x86/, x64/, include/, cmake/), adds
 # README.txt and SHA256SUMS, zips it and prints the zip's path. The version is
@@ -9,7 +10,9 @@
 #   (default OUTPUT_DIR: build-package/)
 # The builds go to build-package-x86/ and build-package-x64/, or to
 # <dir>-x86/ and <dir>-x64/ with VISTREL_PACKAGE_BUILD_DIR=<dir>.
-# --from-builds packages two existing release builds instead of building.
+# --from-builds packages two existing release builds instead of building: the
+# 32-bit one first, then the 64-bit one; builds that do not hold everything
+# README.txt lists are refused.
 # --sign-with signs every .dll and .exe in <arch>/bin/ (scripts/sign-package.sh)
 # before the sums are written; the certificate's password comes from the
 # environment variable VISTREL_SIGN_PASSWORD only.
@@ -25,6 +28,7 @@ while [ $# -gt 0 ]; do
       [ $# -ge 3 ] || { echo "package.sh: --from-builds needs the x86 and the x64 build folder" >&2; exit 1; }
       build32="$(realpath "$2")"
       build64="$(realpath "$3")"
+      [ "$build32" != "$build64" ] || { echo "package.sh: --from-builds names $build32 twice; it takes the x86 build, then the x64 one" >&2; exit 1; }
       shift 3 ;;
     --sign-with)
       [ $# -ge 2 ] || { echo "package.sh: --sign-with needs a PKCS#12 (.pfx) file" >&2; exit 1; }
@@ -67,8 +71,34 @@ fi
 
 staging="$(mktemp -d)"
 trap 'rm -rf "$staging"' EXIT
-cmake --install "$build32" --prefix "$staging/install" >/dev/null
-cmake --install "$build64" --prefix "$staging/install" >/dev/null
+# Each build installs into the folder of its own architecture, which tells
+# a build of the wrong one.
+install_build() {
+  local build="$1" arch="$2" bits="$3"
+  cmake --install "$build" --prefix "$staging/install" >/dev/null
+  if [ ! -d "$staging/install/$arch" ]; then
+    echo "package.sh: $build is not a $bits build (it installs no $arch/ folder);" \
+         "--from-builds takes the x86 build, then the x64 one" >&2
+    exit 1
+  fi
+}
+install_build "$build32" x86 32-bit
+install_build "$build64" x64 64-bit
+# Everything README.txt below names, from both builds.
+missing=()
+for file in include/RenderingPipelinePlugin.h cmake/VistrelConfig.cmake cmake/VistrelConfigVersion.cmake; do
+  [ -f "$staging/install/$file" ] || missing+=("$file")
+done
+for arch in x86 x64; do
+  for file in bin/Vistrel.dll bin/Vistrel.pdb bin/GeneralVertexShader.cso bin/GeneralPixelShader.cso \
+              bin/vistrel-view.exe bin/vistrel-selftest.exe lib/Vistrel.lib lib/Vistrel.dll.a; do
+    [ -f "$staging/install/$arch/$file" ] || missing+=("$arch/$file")
+  done
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "package.sh: the builds lack what the package's README.txt lists: ${missing[*]}" >&2
+  exit 1
+fi
 version="$(sed -n 's/^set(PACKAGE_VERSION "\([0-9.]*\)")$/\1/p' "$staging/install/cmake/VistrelConfigVersion.cmake")"
 if [ -z "$version" ]; then
   echo "package.sh: the builds' CMake package names no version" >&2
@@ -149,8 +179,10 @@ drivers your users have:
 
   vistrel-selftest --adapter all --report selftest.json
 
-"--adapter all" runs on every adapter in turn, then on WARP; about half a
-minute each ("--quick" takes a few seconds). It prints one line per check,
+"--adapter all" runs on every adapter in turn, then on WARP ("--quick"
+draws fewer frames in the long checks). Under Wine on a software renderer,
+on 2 cores, one adapter and WARP took 10 to 14 seconds, and 4 with
+"--quick"; your adapters and drivers take their own. It prints one line per check,
 "ok", "FAIL" with what differed, or "unsupported" for a format or sample
 count the device lacks (not a failure), and exits 0 when every check that
 ran passed, 1 when one failed, 2 when nothing could run. Please send
@@ -167,8 +199,12 @@ fi
   | xargs -0 sha256sum > SHA256SUMS)
 
 # Zipped beside the package, then moved: a zip of this name in OUTPUT_DIR is
-# always a whole one.
-(cd "$staging" && cmake -E tar cf "$staging/$name.zip" --format=zip "$name")
+# always a whole one. The signed package has a name of its own, so that it
+# never replaces the unsigned one, nor the other way round; each replaces
+# only an earlier package of its own kind.
+zip="$name.zip"
+[ -z "$certificate" ] || zip="$name-signed.zip"
+(cd "$staging" && cmake -E tar cf "$staging/$zip" --format=zip "$name")
 mkdir -p "$output"
-mv -f "$staging/$name.zip" "$output/$name.zip"
-echo "$output/$name.zip"
+mv -f "$staging/$zip" "$output/$zip"
+echo "$output/$zip"

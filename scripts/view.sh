@@ -150,7 +150,7 @@ trap 'echo "view.sh: interrupted" >&2; exit 130' INT TERM
 # build folder made before is brought up to date by its own build tool.
 build_command=(env VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$build" "$root/scripts/build.sh")
 [ ! -f "$build/CMakeCache.txt" ] || build_command=(cmake --build "$build")
-[ -e "$build/bin/vistrel-view.exe" ] || echo "view.sh: building into $build first (a minute or two)" >&2
+[ -e "$build/bin/vistrel-view.exe" ] || echo "view.sh: building into $build first (about a minute on 2 cores)" >&2
 if ! build_output="$("${build_command[@]}" 2>&1)"; then
   printf '%s\n' "$build_output" >&2
   exit 1

@@ -38,20 +38,30 @@ __attribute__((noreturn)) void vistrel_fail_fast(unsigned int code) {
 /* A smashed stack, found by a function's check of the guard on return. */
 __attribute__((noreturn)) void __stack_chk_fail(void) { vistrel_fail_fast(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE); }
 
-/* For a loader that leaves the guard alone: a value from the time, the
- * process, the thread, the performance counter and the stack's address, as
- * Microsoft's runtime makes its cookie. Its top 16 bits stay clear on x64, so
- * that a string overrun cannot write a matching guard. */
+/* For a loader that leaves the guard alone: a value mixed as Microsoft's
+ * runtime mixes its cookie, from the time, the thread and process IDs, the
+ * performance counter and the stack's address. On x64 the time's upper half
+ * is the same for months, so the counter's fast low part is folded into the
+ * upper half as well; the top 16 bits stay clear, so that a string overrun
+ * cannot write a matching guard. */
 __attribute__((no_stack_protector)) void vistrel_seed_stack_guard(void) {
   if (__stack_chk_guard != VISTREL_DEFAULT_STACK_GUARD) return;
   FILETIME time;
   LARGE_INTEGER counter;
   GetSystemTimeAsFileTime(&time);
-  QueryPerformanceCounter(&counter);
-  uintptr_t seed = ((uintptr_t)time.dwHighDateTime << 16) ^ time.dwLowDateTime;
+#if defined(_WIN64)
+  uintptr_t seed = ((uintptr_t)time.dwHighDateTime << 32) | time.dwLowDateTime;
+#else
+  uintptr_t seed = time.dwLowDateTime ^ time.dwHighDateTime;
+#endif
+  seed ^= GetCurrentThreadId();
   seed ^= GetCurrentProcessId();
-  seed ^= (uintptr_t)GetCurrentThreadId() << 8;
-  seed ^= (uintptr_t)counter.QuadPart ^ ((uintptr_t)(counter.QuadPart >> 16) << 8);
+  QueryPerformanceCounter(&counter);
+#if defined(_WIN64)
+  seed ^= ((uintptr_t)counter.LowPart << 32) ^ (uintptr_t)counter.QuadPart;
+#else
+  seed ^= counter.LowPart ^ (uintptr_t)counter.HighPart;
+#endif
   seed ^= (uintptr_t)&seed;
 #if defined(_WIN64)
   seed &= 0x0000FFFFFFFFFFFFull;

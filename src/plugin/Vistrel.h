@@ -47,9 +47,13 @@ class Vistrel final : public IRenderingPipelinePlugin {
   using ComPtr = Microsoft::WRL::ComPtr<T>;
 
   HRESULT CreateQuadBuffers(ID3D10Device* device);
-  static HRESULT LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMENT_DESC (&elements)[2],
-                                  ComPtr<ID3D10InputLayout>& layout, ComPtr<ID3D10VertexShader>& shader);
-  static HRESULT LoadPixelShader(ID3D10Device* device, ComPtr<ID3D10PixelShader>& shader);
+  // The vertex shader's file is read from `path`; the pixel shader's from
+  // the same folder.
+  static HRESULT LoadVertexShader(ID3D10Device* device, const wchar_t* path,
+                                  const D3D10_INPUT_ELEMENT_DESC (&elements)[2], ComPtr<ID3D10InputLayout>& layout,
+                                  ComPtr<ID3D10VertexShader>& shader);
+  static HRESULT LoadPixelShader(ID3D10Device* device, const wchar_t* vertexShaderPath,
+                                 ComPtr<ID3D10PixelShader>& shader);
   HRESULT DrawQuad(ID3D10Device* device, ID3D10Texture2D* target, ID3D10ShaderResourceView* source,
                    ID3D10SamplerState* sampler, ID3D10RenderTargetView* targetView);
   void FillViewConstants();

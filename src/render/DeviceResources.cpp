@@ -22,12 +22,7 @@ D3D10_SUBRESOURCE_DATA InitialData(const ByteBuffer& bytes) {
   return data;
 }
 
-// The shader file's bytes: E_FAIL when it cannot be found or read,
-// E_OUTOFMEMORY when there is no memory for its path or its bytes.
-HRESULT ReadShaderFile(const wchar_t* fileName, ByteBuffer& bytes) {
-  WideString path;
-  Outcome outcome = BuildPathBesideExecutable(fileName, path);
-  if (outcome == Outcome::kDone) outcome = ReadWholeFile(path.c_str(), bytes);
+HRESULT ResultOf(Outcome outcome) {
   switch (outcome) {
     case Outcome::kDone:
       return S_OK;
@@ -38,6 +33,10 @@ HRESULT ReadShaderFile(const wchar_t* fileName, ByteBuffer& bytes) {
   }
   return E_FAIL;
 }
+
+// The bytes of the shader file at `path`: E_FAIL when it cannot be read,
+// E_OUTOFMEMORY when there is no memory for them.
+HRESULT ReadShaderFile(const wchar_t* path, ByteBuffer& bytes) { return ResultOf(ReadWholeFile(path, bytes)); }
 
 }  // namespace
 
@@ -53,12 +52,18 @@ HRESULT Vistrel::Initialize(ID3D10Device* device) {
       {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
       {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D10_INPUT_PER_VERTEX_DATA, 0},
   };
+  // Both shader files lie beside the executable: the pixel shader's path is
+  // made from the vertex shader's, so that the executable's path is asked for
+  // once per call.
+  WideString vertexShaderPath;
+  hr = ResultOf(BuildPathBesideExecutable(L"GeneralVertexShader.cso", vertexShaderPath));
+  if (FAILED(hr)) return hr;
   ComPtr<ID3D10InputLayout> newLayout;
   ComPtr<ID3D10VertexShader> newVertexShader;
   ComPtr<ID3D10PixelShader> newPixelShader;
-  hr = LoadVertexShader(device, elements, newLayout, newVertexShader);
+  hr = LoadVertexShader(device, vertexShaderPath.c_str(), elements, newLayout, newVertexShader);
   if (FAILED(hr)) return hr;
-  hr = LoadPixelShader(device, newPixelShader);
+  hr = LoadPixelShader(device, vertexShaderPath.c_str(), newPixelShader);
   if (FAILED(hr)) return hr;
 
   vertexShader = std::move(newVertexShader);
@@ -96,10 +101,11 @@ HRESULT Vistrel::CreateQuadBuffers(ID3D10Device* device) {
   return hr;
 }
 
-HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMENT_DESC (&elements)[2],
-                                  ComPtr<ID3D10InputLayout>& layout, ComPtr<ID3D10VertexShader>& shader) {
+HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const wchar_t* path,
+                                  const D3D10_INPUT_ELEMENT_DESC (&elements)[2], ComPtr<ID3D10InputLayout>& layout,
+                                  ComPtr<ID3D10VertexShader>& shader) {
   ByteBuffer byteCode;
-  HRESULT hr = ReadShaderFile(L"GeneralVertexShader.cso", byteCode);
+  HRESULT hr = ReadShaderFile(path, byteCode);
   if (FAILED(hr)) return hr;
 
   ComPtr<ID3D10InputLayout> newLayout;
@@ -114,9 +120,13 @@ HRESULT Vistrel::LoadVertexShader(ID3D10Device* device, const D3D10_INPUT_ELEMEN
   return hr;
 }
 
-HRESULT Vistrel::LoadPixelShader(ID3D10Device* device, ComPtr<ID3D10PixelShader>& shader) {
+HRESULT Vistrel::LoadPixelShader(ID3D10Device* device, const wchar_t* vertexShaderPath,
+                                 ComPtr<ID3D10PixelShader>& shader) {
+  WideString path;
+  HRESULT hr = ResultOf(BuildPathBeside(vertexShaderPath, L"GeneralPixelShader.cso", path));
+  if (FAILED(hr)) return hr;
   ByteBuffer byteCode;
-  HRESULT hr = ReadShaderFile(L"GeneralPixelShader.cso", byteCode);
+  hr = ReadShaderFile(path.c_str(), byteCode);
   if (FAILED(hr)) return hr;
 
   ComPtr<ID3D10PixelShader> newShader;

@@ -10,8 +10,8 @@
 # reads past the end of its stream directory (see
 # cmake/pdb-without-frame-data.py).
 # The host guide's sample backtrace must be the 32-bit CrashingHost's: every
-# line it shows whole is in this run's output, and every address of the DLL
-# the guide gives is the one that faulted.
+# line it shows whole is in this run's output, compared by function, file and
+# line, not by address (check_guide_sample).
 # Usage: crash-backtrace.sh WINE_RUN SOURCE_DIR ARCH HOST_EXE:ENTRY_FUNCTION...
 #   Each host's source is tests/crash/<HOST_EXE's name>.cpp.
 set -euo pipefail
@@ -35,18 +35,27 @@ empty_frame_data() {
 }
 
 # check_guide_sample OUTPUT: the host guide's sample (the block after "What
-# the 32-bit test prints for") against OUTPUT, runs of blanks as one space
-# and the arguments' values left out.
+# the 32-bit test prints for") against OUTPUT by what stays from build to
+# build: each frame's number, function, source file and line and module, the
+# kind of fault and the address read, the modules with symbols. What moves
+# with any change to the code is left out of both: code and stack addresses,
+# offsets into functions and modules, the faulting instruction, the modules'
+# address ranges, and the arguments' values (heap and stack addresses, or
+# <internal error>); runs of blanks count as one space.
 check_guide_sample() {
   local guide="$source_dir/docs/host-guide.md" sample actual sample_line fault address
   sample="$(awk '/What the 32-bit test prints for/ { found = 1; next }
                  found && /^      / { print; started = 1; next }
                  found && started && NF { exit }' "$guide")"
   [ -n "$sample" ] || { fail "host-guide.md: no sample backtrace found"; return; }
-  # An argument's value is a heap or stack address, or <internal error>.
   normalize() {
     sed -E 's/^[[:space:]]*//; s/[[:space:]]+/ /g; s/ $//
-            s/=([0-9A-Fa-f]{8}|[0-9A-Fa-f]{16}|<internal error>)([,)])/=?\2/g'
+            s/=([0-9A-Fa-f]{8}|[0-9A-Fa-f]{16}|<internal error>)([,)])/=?\2/g
+            s/\+0x[0-9a-f]+/+?/g
+            s/\(0x[0-9a-f]+\)/(?)/g
+            s/^(=>)?([0-9]+) 0x[0-9a-f]+( |$)/\1\2\3/
+            s/^0x[0-9a-f]+ (.*\] in [^ :]+): .*$/\1/
+            s/^PE [0-9a-f]+-[0-9a-f]+ /PE ? /'
   }
   actual="$(normalize <<<"$1")"
   while IFS= read -r sample_line; do
@@ -54,10 +63,12 @@ check_guide_sample() {
     grep -qxF -- "$sample_line" <<<"$actual" ||
       fail "host-guide.md: its sample line is not in this run's output (see its \"This sample\"): $sample_line"
   done < <(normalize <<<"$sample")
-  fault="$(grep -o 'in 32-bit code (0x[0-9a-f]*)' <<<"$1" | grep -o '0x[0-9a-f]*' | head -n 1)"
+  # The page gives the DLL's addresses of its own sample: all the one that
+  # faulted there.
+  fault="$(grep -o 'in 32-bit code (0x[0-9a-f]*)' <<<"$sample" | grep -o '0x[0-9a-f]*' | head -n 1)"
   for address in $(grep -oE '\b0x1[0-9a-f]{7}\b' "$guide" | sort -u); do
     [ "$address" = 0x10000000 ] || [ "$address" = "$fault" ] ||
-      fail "host-guide.md gives the DLL's address $address; the fault is at ${fault:-no address}"
+      fail "host-guide.md gives the DLL's address $address; its sample faulted at ${fault:-no address}"
   done
 }
 

@@ -4,10 +4,11 @@ binary analyzer (BinSkim): ASLR, high-entropy ASLR (x64), DEP, Control Flow
 Guard with every address a host calls in its table, read-only guard pointers,
 guard flags that announce only the tables there are, every indirect call
 guarded, a stack protector whose guard is seeded by the loader or else by the
-DLL itself, CET shadow-stack compatibility (x64), no SEH handler (x86), a
+DLL itself (with a different value in each load, bits 32-47 too on x64), CET shadow-stack compatibility (x64), no SEH handler (x86), a
 correct checksum and a timestamp. Then what the image holds: its own entry
-point, no TLS directory and no constructor lists, only the imports its code
-calls, no code of a foreign runtime, the sections it needs and a small size.
+point, no TLS directory, no constructor lists and no runtime pseudo-relocations,
+only the imports its code calls, no code of a foreign runtime, the sections it
+needs and a small size.
 
 The addresses a host calls come from EntryAddresses.exe, which loads the DLL
 and reads them from a plug-in object; the stack guard's value once loaded
@@ -50,7 +51,9 @@ DIRECTORY_LOAD_CONFIG = 10
 # The most the DLL may weigh: its own code is a few kilobytes.
 SIZE_LIMIT = 48 * 1024
 # What the DLL's code calls, and nothing else: files and the module path,
-# memory, the stack guard's fallback seed and failing fast.
+# memory, the stack guard's fallback seed and failing fast. calloc is a
+# malloc and the zeroing after it, which the optimiser makes one call
+# (today in the 32-bit build only).
 ALLOWED_IMPORTS = {
     "kernel32.dll": {"CreateFileW", "GetFileSizeEx", "ReadFile", "CloseHandle", "GetModuleFileNameW",
                      "GetLastError", "QueryPerformanceCounter", "GetSystemTimeAsFileTime", "GetCurrentProcessId",
@@ -75,6 +78,9 @@ FOREIGN_SECTION_NAMES = {name[:8]: name for name in FOREIGN_SECTIONS}
 WRITABLE_SECTIONS = {".data", ".bss"}
 # The stack guard value the loader knows and replaces with a random one.
 DEFAULT_STACK_GUARD = {"x86": 0xBB40E64E, "x64": 0x00002B992DDFA232}
+# Loads of a copy the loader cannot seed, whose guards must all differ. A
+# 16-bit field of a good seed repeats in 4 loads about once in 11,000 runs.
+FALLBACK_LOADS = 4
 
 
 class Image:
@@ -238,7 +244,8 @@ class Image:
 class Subject:
     """What the rules look at: the image, its code's disassembly, the
     addresses of its PDB's public symbols, the functions it describes and
-    the object files (with the library each came from) that it lists, the addresses a host calls, the
+    the object files (with the library each came from) that it lists, the
+    linker's command line it records, the addresses a host calls, the
     stack guard's value once the DLL is loaded, the values the DLL itself
     gave it in two loads where the loader could not seed it, and a way to
     have imagehlp checksum an image."""
@@ -247,6 +254,7 @@ class Subject:
     symbols: dict
     functions: tuple
     modules: tuple
+    link_command: str
     host_calls: tuple
     loaded_stack_guard: int
     fallback_stack_guards: tuple
@@ -348,13 +356,24 @@ def rule_timestamp(s):
 
 def rule_stack_guard_fallback(s):
     default = DEFAULT_STACK_GUARD[s.image.arch]
-    first, second = s.fallback_stack_guards
-    for value in (first, second):
+    values = s.fallback_stack_guards
+    for value in values:
         if value in (default, 0):
             yield f"where the loader does not seed it, the stack guard stays {value:#x}"
             return
-    if first == second:
-        yield f"where the loader does not seed it, the stack guard is {first:#x} in two loads: a known value"
+    if len(set(values)) < len(values):
+        yield (f"where the loader does not seed it, the stack guard repeats in {len(values)} loads "
+               f"({', '.join(f'{v:#x}' for v in values)}): a known value")
+
+
+def rule_stack_guard_fallback_upper_bits(s):
+    # x64 keeps the guard's top 16 bits clear; bits 32-47 must change from
+    # load to load as the rest do, not come from a clock that moves once in
+    # months (the top of the time's high part).
+    upper = [(value >> 32) & 0xFFFF for value in s.fallback_stack_guards]
+    if len(set(upper)) < len(upper):
+        yield (f"where the loader does not seed it, bits 32-47 of the stack guard repeat in {len(upper)} loads "
+               f"({', '.join(f'{v:#x}' for v in s.fallback_stack_guards)})")
 
 
 def rule_guard_pointers_read_only(s):
@@ -487,6 +506,20 @@ def rule_no_constructor_lists(s):
             yield f"{name.strip('_')} holds entries: {first:#x} after {head:#x}"
 
 
+def rule_no_pseudo_relocations(s):
+    # Runtime pseudo-relocations are words a MinGW runtime's start-up patches
+    # with another DLL's data addresses; lld lists them between these two
+    # symbols. The DLL has no such start-up: an entry would be a word that
+    # keeps the linker's placeholder. Linked with
+    # --disable-runtime-pseudo-reloc, lld refuses to make one and writes no
+    # list.
+    start, end = (s.symbols.get(f"__RUNTIME_PSEUDO_RELOC_LIST{mark}__") for mark in ("", "_END"))
+    if start is not None and end is not None and end != start:
+        yield f"{end - start} bytes of runtime pseudo-relocations, which nothing in the DLL applies"
+    if "-runtime-pseudo-reloc:no" not in s.link_command.split():
+        yield "linked without --disable-runtime-pseudo-reloc: a reference to another DLL's data would link"
+
+
 def rule_imports(s):
     names, _ = s.image.imports()
     extra = [f"{dll}!{name}" for dll, name in names if name not in ALLOWED_IMPORTS.get(dll, set())]
@@ -539,7 +572,8 @@ def rule_size(s):
 
 # Shared by both architectures: the image's protections, then what it holds.
 HOLDINGS = [("own entry point", rule_own_entry_point), ("no TLS directory", rule_no_tls_directory),
-            ("no constructor lists", rule_no_constructor_lists), ("imports", rule_imports),
+            ("no constructor lists", rule_no_constructor_lists),
+            ("no pseudo-relocations", rule_no_pseudo_relocations), ("imports", rule_imports),
             ("own code only", rule_own_code_only), ("sections", rule_sections), ("size", rule_size)]
 GUARD = [("Control Flow Guard", rule_control_flow_guard), ("guard pointers read-only", rule_guard_pointers_read_only),
          ("guard flags", rule_guard_flags), ("guarded indirect calls", rule_guarded_indirect_calls),
@@ -548,6 +582,7 @@ RULES = {
     "x86": [("ASLR", rule_aslr), ("DEP", rule_dep), *GUARD, ("no SEH handler", rule_no_seh),
             ("checksum", rule_checksum), ("timestamp", rule_timestamp), *HOLDINGS],
     "x64": [("ASLR", rule_aslr), ("high-entropy ASLR", rule_high_entropy_va), ("DEP", rule_dep), *GUARD,
+            ("stack guard fallback's bits 32-47", rule_stack_guard_fallback_upper_bits),
             ("CET shadow stack", rule_cet_compatible), ("checksum", rule_checksum),
             ("timestamp", rule_timestamp), *HOLDINGS, ("unwind data", rule_unwind_data)],
 }
@@ -708,12 +743,28 @@ NEGATIVE_CONTROLS = [
     ("guarded indirect calls", "a call through a vtable slot with no check",
      lambda s: replace(s, disassembly=s.disassembly + "\n10001000:      \tcalll\t*0x8(%eax)\n")),
     ("stack guard fallback seed", "a constant fallback seed",
-     lambda s: replace(s, fallback_stack_guards=(0x4711, 0x4711))),
+     lambda s: replace(s, fallback_stack_guards=(0x4711,) * FALLBACK_LOADS)),
+    ("stack guard fallback seed", "the same seed in the last two loads",
+     lambda s: replace(s, fallback_stack_guards=s.fallback_stack_guards[:-1] + s.fallback_stack_guards[-2:-1])),
     ("stack guard fallback seed", "no fallback seed",
-     lambda s: replace(s, fallback_stack_guards=(DEFAULT_STACK_GUARD[s.image.arch],) * 2)),
+     lambda s: replace(s, fallback_stack_guards=(DEFAULT_STACK_GUARD[s.image.arch],) * FALLBACK_LOADS)),
+    # Bits 32-47 of seeds seen in three loads, with the time's high part
+    # shifted into them: the same 0x01d8 for months.
+    ("stack guard fallback's bits 32-47", "bits 32-47 from the time's high part",
+     lambda s: replace(s, fallback_stack_guards=(0x01d8145d1452, 0x01d8105afdb2, 0x01d81054e782, 0x01d81d2c0d1a))),
+    ("stack guard fallback's bits 32-47", "the same bits 32-47 in two loads",
+     lambda s: replace(s, fallback_stack_guards=s.fallback_stack_guards[:-1] + (
+         s.fallback_stack_guards[-1] & ~(0xFFFF << 32) | s.fallback_stack_guards[0] & (0xFFFF << 32),))),
     ("own entry point", "the entry point elsewhere", entry_point_moved),
     ("no TLS directory", "a TLS directory", with_tls_directory),
     ("no constructor lists", "a constructor listed", constructor_listed),
+    # What lld writes for one auto-imported data reference: the version 2
+    # header (three words) and one entry (three more).
+    ("no pseudo-relocations", "one pseudo-relocation listed",
+     lambda s: replace(s, symbols={**s.symbols, "__RUNTIME_PSEUDO_RELOC_LIST__": s.image.image_base + 0x2000,
+                                   "__RUNTIME_PSEUDO_RELOC_LIST_END__": s.image.image_base + 0x2000 + 24})),
+    ("no pseudo-relocations", "linked without --disable-runtime-pseudo-reloc",
+     lambda s: replace(s, link_command=s.link_command.replace("-runtime-pseudo-reloc:no", ""))),
     ("imports", "ReadFile's import made _setjmp3", lambda s: import_renamed(s, "ReadFile", "_setjmp3")),
     ("imports", "CloseHandle's import made VirtualFree", lambda s: import_renamed(s, "CloseHandle", "VirtualFree")),
     ("own code only", "an object of libstdc++.a",
@@ -731,8 +782,8 @@ def pdb_contents(pdb, image):
     """The PDB's public symbols as {name: address}, with x86 names also
     without their leading underscore (__stack_chk_guard for
     ___stack_chk_guard); every function it describes as (name, address,
-    size); and the library (or object file) that each of its modules came
-    from."""
+    size); the library (or object file) that each of its modules came
+    from; and the linker's command line."""
     def dump(what):
         return subprocess.run(["llvm-pdbutil-16", "dump", what, str(pdb)],
                               check=True, capture_output=True, text=True).stdout
@@ -744,11 +795,13 @@ def pdb_contents(pdb, image):
             symbols[name] = address(section, offset)
             if image.arch == "x86" and name.startswith("_"):
                 symbols.setdefault(name[1:], symbols[name])
+    symbol_records = dump("--symbols")
     functions = [(name, address(section, offset), int(size)) for name, section, offset, size in re.findall(
         r"S_[GL]PROC32 \[size = \d+\] `([^`]+)`\s+parent = \d+, end = \d+, addr = (\d+):(\d+), code size = (\d+)",
-        dump("--symbols"))]
+        symbol_records)]
     modules = tuple(re.findall(r"^\s*Obj: `([^`]*)`", dump("--modules"), re.MULTILINE))
-    return symbols, tuple(functions), modules
+    link_command = re.search(r"^\s*- cmd\n\s*- (.*)$", symbol_records, re.MULTILINE)
+    return symbols, tuple(functions), modules, link_command.group(1) if link_command else ""
 
 
 def windows_path(path):
@@ -785,9 +838,9 @@ def loaded_word(wine_run, loaded_words, dll, rva):
 
 
 def fallback_stack_guards(wine_run, loaded_words, image, guard_rva, work):
-    """The stack guard of two loads of a copy of the DLL whose load
-    configuration names no security cookie, so that the loader cannot seed
-    it and DllMain must."""
+    """The stack guard of FALLBACK_LOADS loads, each in a process of its own,
+    of a copy of the DLL whose load configuration names no security cookie,
+    so that the loader cannot seed it and DllMain must."""
     data = bytearray(image.data)
     rva, _ = image.directory(DIRECTORY_LOAD_CONFIG)
     at = image.offset_of_rva(rva) + (0x58 if image.arch == "x64" else 0x3C)
@@ -795,7 +848,7 @@ def fallback_stack_guards(wine_run, loaded_words, image, guard_rva, work):
     copy = work / "unseeded" / "Vistrel.dll"
     copy.parent.mkdir(parents=True, exist_ok=True)
     copy.write_bytes(data)
-    return tuple(loaded_word(wine_run, loaded_words, copy, guard_rva) for _ in range(2))
+    return tuple(loaded_word(wine_run, loaded_words, copy, guard_rva) for _ in range(FALLBACK_LOADS))
 
 
 def checksums(wine_run, pe_checksum, dll, work):
@@ -824,9 +877,9 @@ def main():
     image = Image(dll.read_bytes(), arch)
     disassembly = subprocess.run(["llvm-objdump-16", "-d", "--no-show-raw-insn", str(dll)],
                                  check=True, capture_output=True, text=True).stdout
-    symbols, functions, modules = pdb_contents(dll.with_name("Vistrel.pdb"), image)
+    symbols, functions, modules, link_command = pdb_contents(dll.with_name("Vistrel.pdb"), image)
     guard_rva = symbols.get("__stack_chk_guard", image.image_base) - image.image_base
-    subject = Subject(image, disassembly, symbols, functions, modules,
+    subject = Subject(image, disassembly, symbols, functions, modules, link_command,
                       host_calls(run_windows_program(wine_run, entry_addresses)),
                       loaded_word(wine_run, loaded_words, dll, guard_rva),
                       fallback_stack_guards(wine_run, loaded_words, image, guard_rva, work),
@@ -834,7 +887,9 @@ def main():
     rules = RULES[arch]
     status = 0
     print(f"{dll} ({arch}, {len(image.data)} bytes, {len(image.imports()[0])} imports), "
-          f"the host's {len(subject.host_calls)} entry points from a loaded object:")
+          f"the host's {len(subject.host_calls)} entry points from a loaded object, "
+          f"the stack guard of {FALLBACK_LOADS} loads the loader could not seed: "
+          f"{', '.join(f'{v:#x}' for v in subject.fallback_stack_guards)}")
     for name, failures in verdicts(subject, rules).items():
         print(f"  {'pass' if not failures else 'FAIL'}  {name}")
         for failure in failures:

@@ -7,7 +7,9 @@
 set -euo pipefail
 zip="$1"
 header="$2"
+# The signed package's zip has the name of the unsigned one's folder, and -signed.
 name="$(basename "$zip" .zip)"
+name="${name%-signed}"
 unpacked="$(mktemp -d)"
 trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$zip")

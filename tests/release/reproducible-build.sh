@@ -8,26 +8,43 @@
 # and this toolchain's tools say it may matter. A mismatch is shown with
 # diffoscope. The comparison must also see a PDB that differs by one byte,
 # which a tampered copy of the new build proves without building again.
-# The new 32-bit build compiles the shaders in the suite's Wine prefix, which
-# saves making a prefix; the new 64-bit build takes the suite's shader files,
-# as the suite's own 64-bit build does.
-# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD
+# The new 32-bit build compiles the shaders in a prefix that shares the
+# suite's drive C: (as scripts/with-wine-server.sh makes one), which saves
+# making a prefix; the new 64-bit build takes the suite's shader files, as
+# the suite's own 64-bit build does.
+# With KEPT_TREE, the copy is made there, its builds in build/ and
+# build-x64/ as scripts/test.sh makes them, and it is left in place when the
+# check passes, for x86.shipping_scripts, which removes it.
+# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD [KEPT_TREE]
 set -euo pipefail
 source_dir="$1"
 scratch="$2"
 suite_x86="$3"
 suite_x64="$4"
 # Longer than the sources' path, which holds the scratch folder.
-tree="$scratch/sources-copied-to-a-longer-path"
+tree="${5:-$scratch/sources-copied-to-a-longer-path}"
 shipped=(Vistrel.dll Vistrel.pdb GeneralVertexShader.cso GeneralPixelShader.cso vistrel-view.exe vistrel-selftest.exe)
 
-rm -rf "$scratch"
-mkdir -p "$tree"
-trap 'rm -rf "$scratch"' EXIT
+rm -rf "$scratch" "$tree"
+mkdir -p "$scratch" "$tree"
+trap 'rm -rf "$scratch" "$tree"' EXIT
 cmake --install "$suite_x86" --prefix "$scratch/suite" >/dev/null
 cmake --install "$suite_x64" --prefix "$scratch/suite" >/dev/null
 
-(cd "$source_dir" && cp -R CMakeLists.txt cmake include resources scripts shaders src tools "$tree/")
+(cd "$source_dir" && cp -R CMakeLists.txt cmake include resources samples scripts shaders src tools "$tree/")
+
+# share_prefix SUITE_BUILD NEW_BUILD: the new build's Wine prefix, its own
+# registry and the suite's drive C:, once the suite's prefix is made.
+share_prefix() {
+  local base="$1/wineprefix" prefix="$2/wineprefix" ready
+  ready="$(find "$base" -maxdepth 1 -name '.ready-*' -print -quit 2>/dev/null)"
+  [ -n "$ready" ] && [ -f "$base/system.reg" ] || return 0
+  mkdir -p "$prefix"
+  cp -p "$base"/*.reg "$base/.update-timestamp" "$ready" "$prefix/"
+  cp -RP "$base/dosdevices" "$prefix/"
+  ln -s "$base/drive_c" "$prefix/drive_c"
+}
+share_prefix "$suite_x86" "$tree/build"
 
 # The new build's environment. Headers in CPATH and its kin stop the build if
 # a compile reads them; a library folder, a linker argument or a compiler
@@ -46,7 +63,7 @@ case "${CMAKE_BUILD_PARALLEL_LEVEL:-}" in 1) new_jobs=3 ;; *) new_jobs=1 ;; esac
 varied=(
   HOME="$scratch/no-such-home"
   TZ="$new_tz"
-  LC_ALL="$new_locale" LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr
+  LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr
   CMAKE_BUILD_PARALLEL_LEVEL="$new_jobs"
   CPATH="$environment/include" C_INCLUDE_PATH="$environment/include"
   CPLUS_INCLUDE_PATH="$environment/include"
@@ -58,18 +75,32 @@ varied=(
 # A user's own CMAKE_CXX_FLAGS, here a macro nothing reads, must build and
 # change nothing: they replace the toolchain's initial flags, which must not
 # be where the toolchain keeps what it needs.
+build_folder() { case "$1" in x86) echo "$tree/build" ;; x64) echo "$tree/build-x64" ;; esac; }
+# The locale: all of it for the 64-bit build, which runs no Windows program;
+# the 32-bit build compiles the shaders under Wine, which reads a file name
+# in the locale's character set and cannot open the copy's path, whose letter
+# beyond ASCII is two bytes of UTF-8, under a locale of ASCII (C): there
+# every part but the character set.
+locale_of() {
+  case "$1" in
+    x64) echo LC_ALL="$new_locale" ;;
+    x86) echo LC_ALL= ; echo LC_CTYPE=C.UTF-8
+         for category in LC_COLLATE LC_MESSAGES LC_NUMERIC LC_TIME LC_MONETARY; do echo "$category=$new_locale"; done ;;
+  esac
+}
 build_arch() {
-  local arch="$1"
+  local arch="$1" locale
   shift
+  mapfile -t locale < <(locale_of "$arch")
   (umask "$new_umask"
-   env "${varied[@]}" VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$tree/build-$arch" "$tree/scripts/build.sh" \
+   env "${varied[@]}" "${locale[@]}" VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$(build_folder "$arch")" "$tree/scripts/build.sh" \
      -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF \
      -DCMAKE_CXX_FLAGS=-DVISTREL_MACRO_NOTHING_READS "$@") \
     >"$scratch/build-$arch.log" 2>&1
 }
 # Side by side: the 64-bit build takes the suite's shader files, which the
 # 32-bit one compiles again and compares.
-build_arch x86 -DVISTREL_WINEPREFIX="$(sed -n 's/^VISTREL_WINEPREFIX:PATH=//p' "$suite_x86/CMakeCache.txt")" &
+build_arch x86 &
 x86_build=$!
 x64_status=0
 build_arch x64 -DVISTREL_PREBUILT_SHADER_DIR="$suite_x86/bin" || x64_status=$?
@@ -82,7 +113,7 @@ for arch in x86 x64; do
   cat "$scratch/build-$arch.log" >&2
   exit 1
 done
-cmake --install "$tree/build-x86" --prefix "$scratch/copy" >/dev/null
+cmake --install "$tree/build" --prefix "$scratch/copy" >/dev/null
 cmake --install "$tree/build-x64" --prefix "$scratch/copy" >/dev/null
 
 first="$scratch/suite"
@@ -170,5 +201,11 @@ for arch in x86 x64; do
   rm -rf "$tampered"
 done
 
-[ "$status" -eq 0 ] && echo "the suite's builds and a build from a copy at another path, in another environment, are byte-identical, their image times hashes of their content; a PDB one byte off is caught"
+if [ "$status" -eq 0 ]; then
+  if [ -n "${5:-}" ]; then
+    share_prefix "$suite_x64" "$tree/build-x64"
+    trap 'rm -rf "$scratch"' EXIT
+  fi
+  echo "the suite's builds and a build from a copy at another path, in another environment, are byte-identical, their image times hashes of their content; a PDB one byte off is caught"
+fi
 exit "$status"

@@ -4,10 +4,11 @@
 # <arch>/bin/ verifies against that certificate, and with its signature
 # removed is the unsigned package's file byte for byte; the rest is the
 # unsigned package's; the signed package passes package-contents.sh (sums,
-# files, architectures, each DLL naming its PDB). A refused certificate or
-# password, or a signer failing halfway, writes no package and leaves no
-# file behind, and so does sign-package.sh run by itself on an unpacked
-# package: every file as it was. A timestamp server's URL reaches the signer,
+# files, architectures, each DLL naming its PDB), and is written beside the
+# unsigned package under a name of its own, leaving that one as it was. A
+# refused certificate or password, or a signer failing halfway, writes no
+# package and leaves no file behind, and so does sign-package.sh run by
+# itself on an unpacked package: every file as it was. A timestamp server's URL reaches the signer,
 # which fails on one that does not answer. The password is on the command
 # line of no program that signing runs (each one's is recorded with strace,
 # openssl's and osslsigncode's among them), where other users could read it.
@@ -29,11 +30,8 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 
 password="$(openssl rand -hex 16)"
 export VISTREL_SIGN_PASSWORD="$password"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vistrel test signer" \
-  -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
-  -keyout "$scratch/key.pem" -out "$scratch/cert.pem" 2>/dev/null
-openssl pkcs12 -export -inkey "$scratch/key.pem" -in "$scratch/cert.pem" -out "$scratch/cert.pfx" \
-  -passout env:VISTREL_SIGN_PASSWORD
+source "$source_dir/tests/release/test-certificate.sh"
+make_test_certificate "$scratch/key.pem" "$scratch/cert.pem" "$scratch/cert.pfx"
 
 # The signer package.sh finds first: it records each command line and runs
 # osslsigncode, or fails on the file that VISTREL_TEST_SIGNER_FAILS_ON names.
@@ -62,19 +60,22 @@ traced=(strace -f --seccomp-bpf -qq -e trace=execve -e signal=none -s 65536 -A -
 # Nothing listens on the discard port of the loopback address.
 unanswered_url=http://127.0.0.1:9/
 
-# Refusals: CASE | EXIT STATUS | WHAT stderr SAYS | package.sh's options.
-# Each runs with the right password unless its case says otherwise.
+# Refusals: CASE | EXIT STATUS | WHAT stderr SAYS | package.sh's options,
+# one word each between the separators $w (a path may hold spaces). Each
+# runs with the right password unless its case says otherwise.
+w=$'\x1f'
 refusals=(
-  "missing certificate|2|no readable certificate file|--sign-with $scratch/missing.pfx"
-  "wrong password|2|cannot open .* with the password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
-  "no password variable|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
-  "empty password|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with $scratch/cert.pfx"
-  "signer failing on x86/bin/Vistrel.dll, after x64/bin/|2|signing x86/bin/Vistrel.dll failed|--sign-with $scratch/cert.pfx"
-  "timestamp without signing|1|--timestamp-url needs --sign-with|--timestamp-url http://timestamp.invalid"
-  "timestamp server not answering|2|Failed to get data from $unanswered_url|--sign-with $scratch/cert.pfx --timestamp-url $unanswered_url"
+  "missing certificate|2|no readable certificate file|--sign-with$w$scratch/missing.pfx"
+  "wrong password|2|cannot open .* with the password in VISTREL_SIGN_PASSWORD|--sign-with$w$scratch/cert.pfx"
+  "no password variable|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with$w$scratch/cert.pfx"
+  "empty password|2|set the certificate's password in VISTREL_SIGN_PASSWORD|--sign-with$w$scratch/cert.pfx"
+  "signer failing on x86/bin/Vistrel.dll, after x64/bin/|2|signing x86/bin/Vistrel.dll failed|--sign-with$w$scratch/cert.pfx"
+  "timestamp without signing|1|--timestamp-url needs --sign-with|--timestamp-url${w}http://timestamp.invalid"
+  "timestamp server not answering|2|Failed to get data from $unanswered_url|--sign-with$w$scratch/cert.pfx$w--timestamp-url$w$unanswered_url"
 )
 for refusal in "${refusals[@]}"; do
   IFS='|' read -r case expected_status message options <<<"$refusal"
+  IFS="$w" read -r -a options <<<"$options"
   output="$scratch/refused"
   rm -rf "$output"
   environment=()
@@ -85,8 +86,7 @@ for refusal in "${refusals[@]}"; do
     "signer failing on x86/bin/Vistrel.dll, after x64/bin/") environment=(VISTREL_TEST_SIGNER_FAILS_ON=x86/bin/Vistrel.dll) ;;
   esac
   run_status=0
-  # shellcheck disable=SC2086 # the options are words without spaces
-  env "${environment[@]}" "${traced[@]}" "$package_sh" --from-builds "$build32" "$build64" $options "$output" \
+  env "${environment[@]}" "${traced[@]}" "$package_sh" --from-builds "$build32" "$build64" "${options[@]}" "$output" \
     >"$scratch/refused.out" 2>"$scratch/refused.err" || run_status=$?
   [ "$run_status" -eq "$expected_status" ] || fail "$case: exit status $run_status, expected $expected_status"
   grep -q -- "$message" "$scratch/refused.err" || { fail "$case: no message \"$message\":"; cat "$scratch/refused.err" >&2; }
@@ -102,11 +102,15 @@ for program in $programs; do
   cmp -s "$build/bin/$(basename "$program")" "$unsigned/$program" || fail "the build's $program changed"
 done
 
-# The signed package.
+# The signed package, into a folder that holds the unsigned one, which must
+# stay as it was beside it.
 rm -f "$scratch/signer.log"
+mkdir "$scratch/package"
+cp "$unsigned_zip" "$scratch/package/"
 zip="$("${traced[@]}" "$package_sh" --from-builds "$build32" "$build64" --sign-with "$scratch/cert.pfx" "$scratch/package" 2>"$scratch/package.err")" \
   || { cat "$scratch/package.err" >&2; fail "package.sh --sign-with failed"; exit 1; }
-[ "$(basename "$zip")" = "$name.zip" ] || fail "package.sh wrote $zip, expected $name.zip"
+[ "$(basename "$zip")" = "$name-signed.zip" ] || fail "package.sh wrote $zip, expected $name-signed.zip"
+cmp -s "$unsigned_zip" "$scratch/package/$name.zip" || fail "signing replaced or changed the unsigned $name.zip beside it"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "package.sh left behind $(ls -A "$TMPDIR" | tr '\n' ' ')"
 "$source_dir/tests/release/package-contents.sh" "$zip" "$header" >&2 || fail "the signed package's contents"
 unpack "$zip" "$scratch/signed"

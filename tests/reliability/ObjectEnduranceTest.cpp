@@ -1,9 +1,12 @@
 // Plug-in objects created, configured and destroyed one after another: over a
 // few hundred cycles the DLL frees exactly what it allocates, and over a
-// million the process's memory and handle count stay flat.
+// million the process's memory and handle count stay flat. The DLL is
+// Vistrel.dll, or the one VISTREL_ENDURANCE_PLUGIN names: a faulty one that
+// these tests must fail on (faulty-plugin-caught.sh).
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <string>
 
 #include "AllocationCounter.h"
 #include "PluginLibrary.h"
@@ -20,6 +23,12 @@ constexpr int64_t kMemoryTolerance = 2 << 20;
 constexpr int64_t kHandleTolerance = 4;
 constexpr unsigned kCountedCycles = 300;
 
+std::wstring PluginUnderTest() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"VISTREL_ENDURANCE_PLUGIN", path, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? std::wstring(L"Vistrel.dll") : std::wstring(path, length);
+}
+
 void Cycle(CreateConverterObjectFunction create, unsigned i) {
   IRenderingPipelinePlugin* plugin = nullptr;
   if (create(&plugin) != 1 || plugin == nullptr) throw std::runtime_error("CreateConverterObject failed");
@@ -33,7 +42,7 @@ void Cycle(CreateConverterObjectFunction create, unsigned i) {
 // Counted call by call, so that one block kept per cycle shows where the
 // memory figure above would need tens of thousands of cycles to move.
 TEST(Endurance, EachCycleFreesExactlyWhatItAllocates) {
-  const PluginLibrary library;
+  const PluginLibrary library(PluginUnderTest());
   Cycle(library.factory(), 0);  // anything made once per process is made here
   AllocationCounter counter(library.module());
   ASSERT_TRUE(counter.Hooks("malloc") && counter.Hooks("free")) << "Vistrel.dll's allocations cannot be counted";
@@ -46,7 +55,7 @@ TEST(Endurance, EachCycleFreesExactlyWhatItAllocates) {
 
 TEST(Endurance, AMillionObjectsLeaveMemoryAndHandlesFlat) {
   ASSERT_TRUE(ProcessUsageIsMeasurable());
-  const PluginLibrary library;
+  const PluginLibrary library(PluginUnderTest());
   for (unsigned i = 0; i < kWarmUpCycles; ++i) Cycle(library.factory(), i);
   const ProcessUsage before = MeasureProcessUsage();
   for (unsigned i = 0; i < kCycles; ++i) Cycle(library.factory(), i);

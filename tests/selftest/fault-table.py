@@ -17,12 +17,27 @@ row that went wrong.
 
 Usage: fault-table.py SCRATCH BUILD ARCH WINE_RUN EXPECTED_CHECKS SHADER_DIR FAULTY_VISTREL_DLL
 """
+import contextlib
+import importlib.util
+import io
 import os
 import shutil
 import subprocess
 import sys
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def load_script(file_name):
+    """A Python script beside this one, as a module."""
+    spec = importlib.util.spec_from_file_location(file_name[:-3].replace("-", "_"), os.path.join(HERE, file_name))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+check_report = load_script("check-report.py")
 
 # The checks that draw into 32-bit float targets.
 FLOAT32_DRAWN = ["target-r32g32b32a32-float", "source-b8g8r8a8-unorm", "source-r10g10b10a2-unorm",
@@ -52,6 +67,12 @@ def rows(expected):
         ("one 32-bit float unit high", "FloatOneUnitHighPixelShader.cso", None, FLOAT32_DRAWN, []),
         ("colour two 32-bit float units high", "FloatColourTwoUnitsHighPixelShader.cso", None, FLOAT32_DRAWN, []),
         ("image one pixel to the right", None, "image-one-pixel-right", all_but(), []),
+        # Just past the quarter pixel within which the pixel model lets a pixel
+        # show either texel beside it: the checks whose images are not aligned
+        # with the pixels fail; with a margin of 3/8 or more only the
+        # multisampled edges would.
+        ("image 3/8 of a pixel right and down", None, "image-subpixel-off",
+         ["fit-tall", "zoom-out", "multisample-4x", "two-objects-one-device", "two-devices-two-threads"], []),
         ("output clamped to 0 to 1", "ClampedPixelShader.cso", None, HDR_SOURCES, []),
         ("pan ignores the drag", None, "pan-ignores-drag", DRAGGED, []),
         ("zoom a notch off", None, "zoom-off-by-a-step", ["zoom-in", "zoom-out"] + DRAGGED, []),
@@ -68,6 +89,32 @@ def rows(expected):
 def failed_in(console_path):
     with open(console_path, encoding="utf-8", errors="replace") as f:
         return sorted(line[5:].split(":", 1)[0] for line in f if line.startswith("FAIL "))
+
+
+def wanted_status(failing):
+    """The exit code --help gives: 1 when a check failed, else 0."""
+    return 1 if failing else 0
+
+
+def judged(folder, status, failing, unsupported, expected_path):
+    """A row's run, from what it left in FOLDER (report.json, console.txt) and
+    its exit status: (whether it failed exactly the row's checks and left
+    exactly its unsupported ones so, the checks its console failed, what
+    check-report.py said)."""
+    console = os.path.join(folder, "console.txt")
+    failed = failed_in(console)
+    # In this process: a run of its own per row, and per control, cost a
+    # Python start each.
+    said = io.StringIO()
+    with contextlib.redirect_stdout(said), contextlib.redirect_stderr(said):
+        try:
+            code = check_report.main(["check-report.py", os.path.join(folder, "report.json"), console, expected_path,
+                                      "--failing", *failing, "--unsupported", *unsupported])
+        except Exception:
+            traceback.print_exc()
+            code = 1
+    right = status == wanted_status(failing) and failed == sorted(failing) and code == 0
+    return right, failed, said.getvalue()
 
 
 def main(argv):
@@ -101,24 +148,19 @@ def main(argv):
         console, errors = os.path.join(folder, "console.txt"), os.path.join(folder, "errors.txt")
         with open(console, "wb") as out, open(errors, "wb") as err:
             status = subprocess.run(command, stdout=out, stderr=err, env=environment, cwd=folder).returncode
-        failed = failed_in(console)
-        report_check = subprocess.run(
-            [sys.executable, os.path.join(HERE, "check-report.py"), os.path.join(folder, "report.json"), console,
-             expected_path, "--failing", *failing, "--unsupported", *unsupported],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        want_status = 1 if failing else 0
-        if status == want_status and failed == sorted(failing) and report_check.returncode == 0:
+        right, failed, report_said = judged(folder, status, failing, unsupported, expected_path)
+        if right:
             print("row %d, %s: exit %d, failing %s%s" % (number, name, status, ", ".join(failing) or "nothing",
                                                         ", unsupported " + ", ".join(unsupported) if unsupported else ""))
             continue
         wrong += 1
-        print("row %d, %s: exit %d (expected %d)" % (number, name, status, want_status), file=sys.stderr)
+        print("row %d, %s: exit %d (expected %d)" % (number, name, status, wanted_status(failing)), file=sys.stderr)
         print("  failing:  %s\n  expected: %s" % (" ".join(failed) or "nothing", " ".join(sorted(failing)) or "nothing"),
               file=sys.stderr)
         print("  unexpected failures: %s\n  missing failures: %s" % (
             " ".join(sorted(set(failed) - set(failing))) or "none",
             " ".join(sorted(set(failing) - set(failed))) or "none"), file=sys.stderr)
-        sys.stderr.write(report_check.stdout)
+        sys.stderr.write(report_said)
         for path in (console, errors):
             with open(path, encoding="utf-8", errors="replace") as f:
                 sys.stderr.write(f.read())

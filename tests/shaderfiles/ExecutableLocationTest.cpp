@@ -121,6 +121,33 @@ TEST_P(LongExecutablePath, FindsItsOwnFolder) {
   EXPECT_EQ(ReadLines(report), (std::vector<std::wstring>{probe, folder + L"\\GeneralPixelShader.cso"}));
 }
 
+// Each allocation of the executable's path failed in turn: one buffer for a
+// short path, one more for each time a longer one doubles it. Each failure
+// reports running out of memory and leaves the caller's string as it was.
+class ExecutablePathOutOfMemory : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ExecutablePathOutOfMemory, IsReportedWithThePathLeftAsItWas) {
+  const size_t length = GetParam();
+  TempDirectory root;
+  const std::wstring folder = MakeDeepDirectory(root.path(), length - kProbe.size() - 1);
+  const std::wstring probe = folder + L"\\" + kProbe;
+  ASSERT_EQ(probe.size(), length);
+  CopyFileTo(BuiltFile(kProbe), probe);
+  const std::wstring report = root.File(L"report.txt");
+
+  ASSERT_EQ(RunProcess(probe, {L"path-out-of-memory", report}), 0u);
+  size_t buffers = 1;
+  for (size_t size = MAX_PATH; length >= size; size *= 2) ++buffers;
+  std::vector<std::wstring> expected(buffers, L"out of memory");
+  expected.push_back(probe);
+  EXPECT_EQ(ReadLines(report), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ExecutablePathOutOfMemory, ::testing::Values(100, 260, 1040),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return "Characters" + std::to_string(info.param);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Lengths, LongExecutablePath,
                          ::testing::Values(100, 259, 260, 261, 300, 519, 520, 521, 1040, 2080, 2081, 3000),
                          [](const ::testing::TestParamInfo<size_t>& info) {

@@ -37,6 +37,14 @@ inline std::wstring Widen(const std::string& text) {
   return wide;
 }
 
+// An environment variable as Windows keeps it, in UTF-16, or "" when unset:
+// getenv's copy is in the ANSI code page, from which a path's letters beyond
+// ASCII do not come back whole.
+inline std::wstring EnvironmentText(const wchar_t* name) {
+  const wchar_t* value = _wgetenv(name);
+  return value ? value : L"";
+}
+
 inline std::runtime_error Win32Error(const char* call, const std::wstring& path) {
   const DWORD error = GetLastError();  // before anything else can change it
   return std::runtime_error(std::string(call) + "(" + Narrow(path) + ") failed with error " + std::to_string(error));

@@ -7,7 +7,6 @@
 #include <objbase.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -25,9 +24,11 @@ using Bytes = std::vector<uint8_t>;
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// Windows' own UTF-16 copy: getenv's, in the ANSI code page, does not bring a
+// path's letters beyond ASCII back whole.
 std::wstring CasesFolder() {
-  const char* folder = std::getenv("VISTREL_FILE_CASES");
-  return folder ? std::wstring(folder, folder + std::strlen(folder)) : std::wstring();
+  const wchar_t* folder = _wgetenv(L"VISTREL_FILE_CASES");
+  return folder ? folder : L"";
 }
 
 std::optional<Bytes> Contents(const std::wstring& path) {

@@ -15,6 +15,7 @@
 #include "ImageReading.h"
 #include "ImageWriting.h"
 #include "Reporting.h"
+#include "TestFiles.h"
 
 namespace vistrel_view {
 namespace {
@@ -93,9 +94,9 @@ class WrittenFrame : public testing::TestWithParam<WrittenFile> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    const char* folder = std::getenv("VISTREL_VIEWER_FRAMES");
-    ASSERT_NE(folder, nullptr) << "VISTREL_VIEWER_FRAMES names no folder of frames";
-    folder_ = Widen(folder) + L"/";
+    folder_ = vistrel_test::EnvironmentText(L"VISTREL_VIEWER_FRAMES");
+    ASSERT_FALSE(folder_.empty()) << "VISTREL_VIEWER_FRAMES names no folder of frames";
+    folder_ += L"/";
   }
   void TearDown() override { CoUninitialize(); }
 

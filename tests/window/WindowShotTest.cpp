@@ -22,6 +22,7 @@
 
 #include "ImageReading.h"
 #include "Reporting.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -303,10 +304,13 @@ TEST_P(SmallWindow, ShowsTheHeadlessFrameOfItsSize) {
   const Screenshot shot(std::string(folder) + "/small_" + size + ".xwd");
   ASSERT_TRUE(shot.Valid());
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  const std::string path = std::string(folder) + "/headless_" + size + ".png";
+  // Widened from Windows' own copy of the folder: getenv's is in the ANSI
+  // code page, which the screenshot's narrow file name above goes through too.
+  const std::wstring path =
+      vistrel_test::EnvironmentText(L"VISTREL_WINDOW_SHOTS") + L"/headless_" + vistrel_test::Widen(size) + L".png";
   vistrel_view::Image frame;
   try {
-    frame = vistrel_view::LoadImageFile(std::wstring(path.begin(), path.end()));
+    frame = vistrel_view::LoadImageFile(path);
   } catch (const vistrel_view::Failure& failure) {
     ADD_FAILURE() << std::string(failure.message.begin(), failure.message.end());
   }

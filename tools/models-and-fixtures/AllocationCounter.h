@@ -25,7 +25,7 @@
 //
 // FailNextAllocations(n) makes the next n of those calls fail as if memory
 // had run out: they are counted, but return null without reaching the real
-// function. Where the library reports a failure with std::bad_alloc (thrown
+// function. FailAllocation(n) lets n - 1 calls through and fails the nth. Where the library reports a failure with std::bad_alloc (thrown
 // and caught inside it, as Initialize's containers do), only the first one is
 // failed: the C++ runtime itself needs memory to throw.
 //
@@ -64,11 +64,16 @@ inline LPVOID(WINAPI* realHeapReAlloc)(HANDLE, DWORD, LPVOID, SIZE_T) = nullptr;
 inline BOOL(WINAPI* realHeapFree)(HANDLE, DWORD, LPVOID) = nullptr;
 
 inline volatile LONG failuresLeft = 0;
+inline volatile LONG passesBeforeFailure = 0;
 
 // Counts one allocation call; false when it is to fail instead of going on.
 inline bool CountAllocation() {
   InterlockedIncrement(&allocations);
   if (failuresLeft <= 0) return true;
+  if (passesBeforeFailure > 0) {
+    InterlockedDecrement(&passesBeforeFailure);
+    return true;
+  }
   InterlockedDecrement(&failuresLeft);
   return false;
 }
@@ -175,7 +180,16 @@ class AllocationCounter {
     InterlockedExchange(&allocation_hooks::filledBytes, 0);
   }
   // The next `count` allocation calls of the module return null.
-  void FailNextAllocations(long count) { InterlockedExchange(&allocation_hooks::failuresLeft, count); }
+  void FailNextAllocations(long count) {
+    InterlockedExchange(&allocation_hooks::passesBeforeFailure, 0);
+    InterlockedExchange(&allocation_hooks::failuresLeft, count);
+  }
+  // The `nth` allocation call of the module from now (1: the next) returns
+  // null; those before it and after it succeed.
+  void FailAllocation(long nth) {
+    InterlockedExchange(&allocation_hooks::passesBeforeFailure, nth - 1);
+    InterlockedExchange(&allocation_hooks::failuresLeft, 1);
+  }
   // How many of those are still to come: 0 once all have been failed.
   long FailuresLeft() const { return allocation_hooks::failuresLeft; }
   // Calls of malloc, calloc, realloc, _strdup, _wcsdup, _aligned_malloc,

@@ -5,6 +5,8 @@
 namespace vistrel_selftest {
 namespace {
 
+const char kWarpLabel[] = "WARP (D3D10_DRIVER_TYPE_WARP)";
+
 void FillFrom(Adapter& entry, IDXGIAdapter* adapter) {
   DXGI_ADAPTER_DESC desc = {};
   if (SUCCEEDED(adapter->GetDesc(&desc))) {
@@ -40,6 +42,8 @@ std::vector<Adapter> ListAdapters(std::string& error) {
   const HRESULT hr = CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(factory.GetAddressOf()));
   if (FAILED(hr)) {
     error = Format("CreateDXGIFactory failed with HRESULT 0x%08lX", static_cast<unsigned long>(hr));
+    // Wine's DXGI answers so when it has no X display to reach a device through.
+    if (hr == DXGI_ERROR_UNSUPPORTED) error += " (DXGI_ERROR_UNSUPPORTED; under Wine it needs an X display)";
     return adapters;
   }
   ComPtr<IDXGIAdapter> adapter;
@@ -60,7 +64,7 @@ Adapter WarpAdapter() {
   Adapter warp;
   warp.name = "warp";
   warp.driverType = D3D10_DRIVER_TYPE_WARP;
-  warp.description = "WARP (D3D10_DRIVER_TYPE_WARP)";
+  warp.description = kWarpLabel;
   warp.driverVersion = "unknown";
   return warp;
 }
@@ -72,6 +76,10 @@ void Describe(Adapter& entry, ID3D10Device* device) {
       SUCCEEDED(dxgiDevice->GetAdapter(&adapter))) {
     FillFrom(entry, adapter.Get());
   }
+  // A WARP device names an adapter of its own (or, under Wine, the hardware
+  // one): the label says which device that adapter belongs to.
+  if (entry.driverType == D3D10_DRIVER_TYPE_WARP && entry.description != kWarpLabel)
+    entry.description = std::string(kWarpLabel) + "; its device's adapter: " + entry.description;
 }
 
 }  // namespace vistrel_selftest

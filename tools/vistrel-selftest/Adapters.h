@@ -35,7 +35,8 @@ std::vector<Adapter> ListAdapters(std::string& error);
 // WARP; its details come from the device, once one is made (Describe).
 Adapter WarpAdapter();
 
-// Fills the description, IDs and driver version from `device`'s adapter.
+// Fills the description, IDs and driver version from `device`'s adapter; a
+// WARP device's description keeps its WARP label first.
 void Describe(Adapter& adapter, ID3D10Device* device);
 
 }  // namespace vistrel_selftest

@@ -237,8 +237,15 @@ With --out the frame goes to a new file beside FILE, which then replaces FILE
 in one step, keeping its attributes; if anything fails, or the run is
 interrupted first, FILE is left as it was and the new file is removed. FILE
 must not be the image itself (through a link or any other name), nor
-read-only. A damaged TIFF (its chain of image directories looping or leaving
-the file) is refused before it is decoded.
+read-only.
+
+A damaged file is refused before any decoder sees it: a PNG chunk, JPEG
+segment, GIF block, icon image, DDS image or TIFF entry, strip or image
+directory past the end of the file, a JPEG whose frame header is not found
+before its scan, a GIF without a colour table. Of a GIF, only the first image
+is decoded. RLE bitmaps are decoded by the viewer itself: pixels their data
+never sets are the palette's first colour, and runs past a row's end are
+clipped.
 
 In the window:
   left-button drag    pans: the image follows the cursor until an edge of it

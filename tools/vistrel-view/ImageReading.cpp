@@ -3,10 +3,12 @@
 #include <propidl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "FileHeaders.h"
+#include "RleBitmap.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -212,28 +214,75 @@ class ImageFileBytes final : public ByteSource {
 
 }  // namespace
 
+namespace {
+
+// "cannot decode PATH: " and why, from the viewer's own readers (ASCII).
+Failure Damaged(const std::wstring& path, const std::string& damage) {
+  return Failure{kExitBadImage, L"cannot decode " + path + L": " + std::wstring(damage.begin(), damage.end())};
+}
+
+// An RLE bitmap, decoded by the viewer itself (RleBitmap.h).
+Image DecodedRleBitmap(const ImageFileBytes& fileBytes, const RleBitmapHeader& header) {
+  CheckImageSize(header.width, header.height);
+  Image image;
+  image.width = header.width;
+  image.height = header.height;
+  image.rgba = DecodeRleBitmap(fileBytes, header);
+  fileBytes.ThrowIfReadFailed();
+  return image;
+}
+
+// A GIF's bytes up to the end of its first image, and a trailer: all its
+// decoder is given, as Wine's decodes every frame when it is made.
+std::vector<uint8_t> GifFirstImage(const ImageFileBytes& fileBytes, uint64_t end, const std::wstring& path) {
+  if (end >= SIZE_MAX) throw Failure{kExitOutOfMemory, L"cannot read " + path + L": out of memory"};
+  std::vector<uint8_t> bytes(static_cast<size_t>(end) + 1);
+  const size_t read = fileBytes.ReadAt(0, bytes.data(), bytes.size() - 1);
+  fileBytes.ThrowIfReadFailed();
+  if (read != bytes.size() - 1) throw Failure{kExitBadImage, L"cannot read " + path + L": it changed while read"};
+  bytes.back() = 0x3B;
+  return bytes;
+}
+
+}  // namespace
+
 Image LoadImageFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) throw Failure{kExitBadImage, L"image " + path + L" does not exist"};
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw Failure{kExitBadImage, L"image " + path + L" is a folder"};
   const ImageFileBytes fileBytes(path);
-  // Size first: Wine's decoders of some formats decode every pixel as they
-  // are created. Only a side too large counts here; a JPEG may leave its
-  // height 0 in the header, to be told after the scan.
-  if (const std::optional<PixelSize> size = HeaderPixelSize(fileBytes)) {
+  // The file's structure and sizes first, from its own bytes: Wine's
+  // decoders crash on some damaged files, and those of some formats decode
+  // every pixel as they are created. Only a side too large counts here; a
+  // JPEG may leave its height 0 in the header, to be told after the scan.
+  const FileInspection inspection = InspectFile(fileBytes);
+  fileBytes.ThrowIfReadFailed();
+  if (const std::optional<PixelSize> size = inspection.size) {
     if (size->width > kMaxImageSide || size->height > kMaxImageSide) CheckImageSize(size->width, size->height);
   }
-  if (CheckTiffChain(fileBytes) == TiffChain::kDamaged) {
-    fileBytes.ThrowIfReadFailed();
-    throw Failure{kExitBadImage, L"cannot decode " + path +
-                                     L": a damaged TIFF, whose chain of image directories loops or leaves the file"};
-  }
+  if (!inspection.damage.empty()) throw Damaged(path, inspection.damage);
+  const RleBitmapRead rle = ReadRleBitmapHeader(fileBytes);
   fileBytes.ThrowIfReadFailed();
+  if (rle.kind == RleBitmapKind::kDamaged) throw Damaged(path, rle.damage);
+  if (rle.kind == RleBitmapKind::kRle) return DecodedRleBitmap(fileBytes, rle.header);
+
   ComPtr<IWICImagingFactory> factory = CreateImagingFactory(kExitBadImage);
   const std::wstring what = L"cannot decode " + path + L" as an image";
+  // A GIF's decoder reads from its first image's bytes, which outlive it.
+  std::vector<uint8_t> gifFirstImage;
+  ComPtr<IWICStream> gifStream;
   ComPtr<IWICBitmapDecoder> decoder;
-  const HRESULT opened = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                            WICDecodeMetadataCacheOnDemand, &decoder);
+  HRESULT opened = S_OK;
+  if (inspection.gifFirstImageEnd) {
+    gifFirstImage = GifFirstImage(fileBytes, *inspection.gifFirstImageEnd, path);
+    ThrowIfFailed(factory->CreateStream(&gifStream), kExitBadImage, what);
+    ThrowIfFailed(gifStream->InitializeFromMemory(gifFirstImage.data(), static_cast<DWORD>(gifFirstImage.size())),
+                  kExitBadImage, what);
+    opened = factory->CreateDecoderFromStream(gifStream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+  } else {
+    opened = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                &decoder);
+  }
   if (opened == E_ACCESSDENIED) ThrowIfFileFailed(opened, kExitBadImage, L"cannot read " + path);
   ThrowIfFailed(opened, kExitBadImage, what);
   ComPtr<IWICBitmapFrameDecode> frame;

@@ -21,6 +21,10 @@ std::wstring HresultText(HRESULT hr) {
 }
 
 void ThrowIfFailed(HRESULT hr, ExitCode code, const std::wstring& what) {
+  // Out of memory is its own end, whatever ran out of it.
+  if (hr == E_OUTOFMEMORY || hr == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY)) {
+    throw Failure{kExitOutOfMemory, what + L": out of memory (HRESULT " + HresultText(hr) + L")"};
+  }
   if (FAILED(hr)) throw Failure{code, what + L" (HRESULT " + HresultText(hr) + L")"};
 }
 

@@ -35,7 +35,9 @@ struct Failure {
 // "0x887A0004".
 std::wstring HresultText(HRESULT hr);
 
-// Throws Failure{code, what + " (HRESULT 0x...)"} when `hr` is a failure.
+// Throws Failure{code, what + " (HRESULT 0x...)"} when `hr` is a failure;
+// Failure{kExitOutOfMemory, what + ": out of memory (HRESULT 0x...)"} when it
+// is E_OUTOFMEMORY or ERROR_NOT_ENOUGH_MEMORY, whatever `code`.
 void ThrowIfFailed(HRESULT hr, ExitCode code, const std::wstring& what);
 
 // For a file's failures: Failure{code, what + ": access denied"} or ": the

@@ -3,11 +3,13 @@
 // and hands each call on to an object of that DLL, adding the fault that the
 // environment variable VISTREL_FAULT names (none when it names none):
 //   image-one-pixel-right the viewport Render sets lands a pixel to the right
+//   image-subpixel-off    the image lands 0.375 of a pixel right and down
 //   pan-ignores-drag      every move of a drag reaches the object as a press
 //   zoom-off-by-a-step    any zoom but 1 reaches it a wheel notch (1.25) too far in
 //   device-reference-per-frame   each Render takes a reference on the device and keeps it
 //   memory-per-frame      each Render commits 8 KiB of pages and forgets them
 //   allocation-per-frame  each Render allocates a block and frees it
+//   block-per-object      each object comes with a block that is never freed
 //   no-r16g16b16a16-float the device reports no support for R16G16B16A16_FLOAT
 //   no-4x-multisampling   the device reports no quality level for 4 samples
 #include <windows.h>
@@ -23,11 +25,13 @@ namespace {
 enum class Fault {
   kNone,
   kImageOnePixelRight,
+  kImageSubpixelOff,
   kPanIgnoresDrag,
   kZoomOffByAStep,
   kDeviceReferencePerFrame,
   kMemoryPerFrame,
   kAllocationPerFrame,
+  kBlockPerObject,
   kNoR16G16B16A16Float,
   kNo4xMultisampling,
 };
@@ -38,11 +42,13 @@ Fault FaultNamed(const char* name) {
     Fault fault;
   } faults[] = {
       {"image-one-pixel-right", Fault::kImageOnePixelRight},
+      {"image-subpixel-off", Fault::kImageSubpixelOff},
       {"pan-ignores-drag", Fault::kPanIgnoresDrag},
       {"zoom-off-by-a-step", Fault::kZoomOffByAStep},
       {"device-reference-per-frame", Fault::kDeviceReferencePerFrame},
       {"memory-per-frame", Fault::kMemoryPerFrame},
       {"allocation-per-frame", Fault::kAllocationPerFrame},
+      {"block-per-object", Fault::kBlockPerObject},
       {"no-r16g16b16a16-float", Fault::kNoR16G16B16A16Float},
       {"no-4x-multisampling", Fault::kNo4xMultisampling},
   };
@@ -74,8 +80,13 @@ HMODULE RealLibrary() {
   return library;
 }
 
-// Kept where the compiler cannot see it unused, so that the allocation and
-// its free are made.
+// Past the quarter of a pixel within which the pixel model lets a pixel near
+// a texel's edge show either texel, and short of half a pixel, where a
+// target pixel aligned with the texels still shows the right one.
+constexpr float kSubpixelShift = 0.375f;
+
+// Kept where the compiler cannot see it unused, so that the faults'
+// allocations (and frees) are made.
 void* volatile lastBlock = nullptr;
 
 class FaultyPlugin final : public IRenderingPipelinePlugin {
@@ -109,9 +120,15 @@ class FaultyPlugin final : public IRenderingPipelinePlugin {
       default: break;
     }
     if (fault_ == Fault::kImageOnePixelRight) ShiftViewports(device, 1);
+    if (fault_ == Fault::kImageSubpixelOff && target) {
+      D3D10_TEXTURE2D_DESC desc;
+      target->GetDesc(&desc);
+      ShiftConstants(device, kSubpixelShift, desc.Width, desc.Height);
+    }
     const HRESULT hr =
         inner_->Render(device, target, source, sampler, targetView, reserved0, reserved1, reserved2, reserved3);
     if (fault_ == Fault::kImageOnePixelRight) ShiftViewports(device, 0);
+    if (fault_ == Fault::kImageSubpixelOff) ShiftConstants(device, 0.0f, 0, 0);
     return hr;
   }
 
@@ -146,6 +163,8 @@ extern "C" int VISTREL_CDECL CreateConverterObject(IRenderingPipelinePlugin** ou
                               : nullptr;
   IRenderingPipelinePlugin* inner = nullptr;
   if (!create || create(&inner) != 1) return 0;
-  *out = new FaultyPlugin(inner, TheFault());
+  const Fault fault = TheFault();
+  if (fault == Fault::kBlockPerObject) lastBlock = std::malloc(16);
+  *out = new FaultyPlugin(inner, fault);
   return 1;
 }
