@@ -3,11 +3,22 @@
 # rounds every operation once (SSE, no x87 wide registers, no contraction).
 add_library(vistrel_flags INTERFACE)
 
+# What a toolchain file needs on every C and C++ compile and keeps out of
+# CMAKE_<LANG>_FLAGS, which a user's own flags replace (cmake/ClangCl.cmake).
+if(VISTREL_TOOLCHAIN_COMPILE_OPTIONS)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${VISTREL_TOOLCHAIN_COMPILE_OPTIONS}>")
+endif()
+
 if(MSVC)
-  target_compile_options(vistrel_flags INTERFACE /W4 /WX /fp:precise /EHsc)
-  # x64 always computes with SSE and knows no /arch:SSE2.
+  # CMake's defaults /GR and /EHsc are taken out: no code here uses RTTI or
+  # exceptions, and the DLL's code is built refusing them (src/CMakeLists.txt).
+  string(REPLACE "/GR" "" CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS}")
+  string(REPLACE "/EHsc" "" CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS}")
+  target_compile_options(vistrel_flags INTERFACE /W4 /WX /fp:precise)
+  # x64 always computes with SSE and knows no /arch:SSE2. 32-bit x86: EBP
+  # stays the frame pointer, as for MinGW below.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    target_compile_options(vistrel_flags INTERFACE /arch:SSE2)
+    target_compile_options(vistrel_flags INTERFACE /arch:SSE2 /Oy-)
   endif()
   target_compile_definitions(vistrel_flags INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
   # Reproducible release binaries: a hash of the content where the compiler
@@ -15,6 +26,23 @@ if(MSVC)
   # the others link incrementally.
   target_compile_options(vistrel_flags INTERFACE $<$<CONFIG:Release,MinSizeRel>:/Brepro>)
   target_link_options(vistrel_flags INTERFACE $<$<CONFIG:Release,MinSizeRel>:/Brepro>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang-cl: no contraction of a*b+c, where /fp:precise would allow it;
+    # no build folder in the objects; __DATE__ and __TIME__ an error. As the
+    # GNU driver's flags below; the sources are named relative to the build
+    # folder (cmake/ClangCl.cmake), so that is the path mapped to ".".
+    target_compile_options(vistrel_flags INTERFACE
+      /clang:-ffp-contract=off
+      /clang:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+      /clang:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build
+      -Wdate-time)
+    file(RELATIVE_PATH vistrel_source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" vistrel_source_from_build "${vistrel_source_from_build}")
+    if(vistrel_source_from_build)
+      target_compile_options(vistrel_flags INTERFACE
+        /clang:-ffile-prefix-map=${vistrel_source_from_build}/=./)
+    endif()
+  endif()
 else()
   target_compile_options(vistrel_flags INTERFACE
     -Wall -Wextra -Werror
@@ -61,19 +89,22 @@ endif()
 # fixed folder.
 set(VISTREL_PDB_SOURCE_ROOT "C:\\vistrel" CACHE STRING
     "The folder a PDB names as the root of the sources")
-# The post-link steps on MinGW images (the PDB's frame data, the PE checksum)
-# are Python scripts in cmake/.
-if(MINGW)
+# The post-link steps (the PDB's frame data, the PE checksum) are Python
+# scripts in cmake/.
+if(MINGW OR CMAKE_LINKER MATCHES "lld-link")
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 function(vistrel_codeview_symbols target pdb_name)
   if(MSVC)
-    target_compile_options(${target} PRIVATE /Zi)
-    target_link_options(${target} PRIVATE /DEBUG /PDBALTPATH:%_PDB%)
-    return()
+    target_compile_options(${target} PRIVATE /Z7)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE
+        /clang:-gno-codeview-command-line /clang:-fdebug-compilation-dir=.)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE
+      -g -gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.)
   endif()
-  target_compile_options(${target} PRIVATE
-    -g -gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.)
   # Only a linked image has a PDB of its own; a library's objects carry their
   # symbols into the image that links them.
   get_target_property(type ${target} TYPE)
@@ -81,9 +112,17 @@ function(vistrel_codeview_symbols target pdb_name)
     return()
   endif()
   file(RELATIVE_PATH pdb ${CMAKE_BINARY_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${pdb_name})
-  target_link_options(${target} PRIVATE
-    -Wl,--pdb=${pdb} -Wl,-Xlink=-pdbaltpath:%_PDB%
-    "-Wl,-Xlink=-pdbsourcepath:${VISTREL_PDB_SOURCE_ROOT}")
+  if(MSVC)
+    target_link_options(${target} PRIVATE /DEBUG /PDB:${pdb} /PDBALTPATH:%_PDB%)
+    if(NOT CMAKE_LINKER MATCHES "lld-link")
+      return()
+    endif()
+    target_link_options(${target} PRIVATE "/PDBSOURCEPATH:${VISTREL_PDB_SOURCE_ROOT}")
+  else()
+    target_link_options(${target} PRIVATE
+      -Wl,--pdb=${pdb} -Wl,-Xlink=-pdbaltpath:%_PDB%
+      "-Wl,-Xlink=-pdbsourcepath:${VISTREL_PDB_SOURCE_ROOT}")
+  endif()
   # 32-bit x86: Wine's debugger misreads the FrameData LLVM writes and stays
   # on the crashing frame; without it, it follows the frame pointers. The
   # file's symbols, lines, GUID and age are unchanged.

@@ -23,10 +23,20 @@ add_library(vistrel_hardened_image INTERFACE)
 
 if(MSVC)
   target_compile_options(vistrel_hardened_code INTERFACE /guard:cf /GS)
-  target_link_options(vistrel_hardened_image INTERFACE /guard:cf /RELEASE)
+  # lld-link: with no setjmp in the code there is no long-jump table, as for
+  # MinGW below (a /guard:nolongjmp of its own would turn the guard off).
+  if(CMAKE_LINKER MATCHES "lld-link")
+    target_link_options(vistrel_hardened_image INTERFACE /guard:cf,nolongjmp /RELEASE)
+  else()
+    target_link_options(vistrel_hardened_image INTERFACE /guard:cf /RELEASE)
+  endif()
   if(VISTREL_ARCH STREQUAL "x64")
     target_link_options(vistrel_hardened_image INTERFACE /CETCOMPAT)
+  elseif(CMAKE_LINKER MATCHES "lld-link")
+    # lld-link marks the image NO_SEH, as the MinGW link below does.
+    target_link_options(vistrel_hardened_image INTERFACE /SAFESEH:NO /noseh)
   else()
+    # Microsoft's linker has no such mark: an empty SafeSEH table.
     target_link_options(vistrel_hardened_image INTERFACE /SAFESEH)
   endif()
 elseif(MINGW)

@@ -21,10 +21,15 @@ endif()
 
 if(VISTREL_PREBUILT_SHADER_DIR)
   # Nothing to compile with.
-elseif(MSVC)
+elseif(MSVC AND CMAKE_HOST_WIN32)
   file(TO_CMAKE_PATH "$ENV{WindowsSdkVerBinPath}" vistrel_sdk_bin)
   find_program(VISTREL_FXC fxc HINTS ${vistrel_sdk_bin}/x64 ${vistrel_sdk_bin}/x86 REQUIRED
                DOC "The Windows SDK's HLSL compiler")
+elseif(MSVC)
+  # Microsoft's options cross-building: the shader compiler is a MinGW
+  # program, so the shaders come from a MinGW build of the same sources.
+  message(FATAL_ERROR "Building with Microsoft's options here takes the shaders of a MinGW build: "
+                      "set VISTREL_PREBUILT_SHADER_DIR to its bin folder (docs/release.md)")
 else()
   add_subdirectory(${PROJECT_SOURCE_DIR}/tools/shader-compiler ${CMAKE_BINARY_DIR}/tools/shader-compiler)
 endif()
@@ -47,7 +52,7 @@ function(vistrel_compile_shader source profile output_variable)
     set(${output_variable} ${output} PARENT_SCOPE)
     return()
   endif()
-  if(MSVC)
+  if(VISTREL_FXC)
     set(command ${VISTREL_FXC} /nologo /T ${profile} /E main /Fo ${output} ${source})
     set(tool)
   else()

@@ -6,6 +6,7 @@
 # README.txt and SHA256SUMS, zips it and prints the zip's path. The version is
 # that of project() in CMakeLists.txt, as the builds' CMake package has it.
 # Usage: scripts/package.sh [--from-builds X86_BUILD X64_BUILD]
+#          [--toolchain mingw|msvc] [--msvc-builds MSVC_X86_BUILD MSVC_X64_BUILD]
 #          [--sign-with CERT.pfx [--timestamp-url URL]] [OUTPUT_DIR]
 #   (default OUTPUT_DIR: build-package/)
 # The builds go to build-package-x86/ and build-package-x64/, or to
@@ -13,6 +14,11 @@
 # --from-builds packages two existing release builds instead of building: the
 # 32-bit one first, then the 64-bit one; builds that do not hold everything
 # README.txt lists are refused.
+# --toolchain msvc ships Vistrel.dll, its PDB and its import library as
+# Microsoft's options build them (VISTREL_TOOLCHAIN=msvc scripts/build.sh,
+# into <dir>-msvc-x86/ and <dir>-msvc-x64/), beside the MinGW builds'
+# programs; --msvc-builds takes two existing such builds instead. The
+# package's README says which toolchain made the DLL.
 # --sign-with signs every .dll and .exe in <arch>/bin/ (scripts/sign-package.sh)
 # before the sums are written; the certificate's password comes from the
 # environment variable VISTREL_SIGN_PASSWORD only.
@@ -22,8 +28,22 @@ build32=""
 build64=""
 certificate=""
 timestamp_url=""
+toolchain=mingw
+msvc32=""
+msvc64=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    --toolchain)
+      [ $# -ge 2 ] && { [ "$2" = mingw ] || [ "$2" = msvc ]; } ||
+        { echo "package.sh: --toolchain takes mingw or msvc" >&2; exit 1; }
+      toolchain="$2"
+      shift 2 ;;
+    --msvc-builds)
+      [ $# -ge 3 ] || { echo "package.sh: --msvc-builds needs the x86 and the x64 build folder" >&2; exit 1; }
+      msvc32="$(realpath "$2")"
+      msvc64="$(realpath "$3")"
+      toolchain=msvc
+      shift 3 ;;
     --from-builds)
       [ $# -ge 3 ] || { echo "package.sh: --from-builds needs the x86 and the x64 build folder" >&2; exit 1; }
       build32="$(realpath "$2")"
@@ -69,6 +89,16 @@ if [ -z "$build32" ]; then
     -DVISTREL_PREBUILT_SHADER_DIR="$build32/bin" >&2
 fi
 
+if [ "$toolchain" = msvc ] && [ -z "$msvc32" ]; then
+  builds="$(realpath -m "${VISTREL_PACKAGE_BUILD_DIR:-$root/build-package}")"
+  msvc32="$builds-msvc-x86"
+  msvc64="$builds-msvc-x64"
+  VISTREL_TOOLCHAIN=msvc VISTREL_ARCH=x86 VISTREL_BUILD_DIR="$msvc32" "$root/scripts/build.sh" \
+    -DVISTREL_PREBUILT_SHADER_DIR="$build32/bin" >&2
+  VISTREL_TOOLCHAIN=msvc VISTREL_ARCH=x64 VISTREL_BUILD_DIR="$msvc64" "$root/scripts/build.sh" \
+    -DVISTREL_PREBUILT_SHADER_DIR="$build32/bin" >&2
+fi
+
 staging="$(mktemp -d)"
 trap 'rm -rf "$staging"' EXIT
 # Each build installs into the folder of its own architecture, which tells
@@ -99,6 +129,16 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "package.sh: the builds lack what the package's README.txt lists: ${missing[*]}" >&2
   exit 1
 fi
+# The Microsoft-toolchain DLLs, their PDBs and import libraries over the
+# MinGW ones; the shaders, header and CMake package are the same bytes from
+# either.
+toolchain_text="with clang 16 and lld 16 for MinGW-w64, as are the programs beside it"
+if [ "$toolchain" = msvc ]; then
+  install_build "$msvc32" x86 32-bit
+  install_build "$msvc64" x64 64-bit
+  toolchain_text="with Microsoft's command-line options (clang-cl 16 and lld-link 16);
+the programs beside it with clang 16 for MinGW-w64"
+fi
 version="$(sed -n 's/^set(PACKAGE_VERSION "\([0-9.]*\)")$/\1/p' "$staging/install/cmake/VistrelConfigVersion.cmake")"
 if [ -z "$version" ]; then
   echo "package.sh: the builds' CMake package names no version" >&2
@@ -110,6 +150,8 @@ mv "$staging/install" "$package"
 
 cat > "$package/README.txt" <<EOF
 Vistrel $version, a rendering plug-in for Direct3D 10 hosts on Windows
+
+Vistrel.dll is built $toolchain_text.
 
 x86/bin/      the 32-bit build: Vistrel.dll, its symbols Vistrel.pdb,
               GeneralVertexShader.cso, GeneralPixelShader.cso,

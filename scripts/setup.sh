@@ -21,6 +21,8 @@ packages=(
   # clang 16 and lld 16 build the DLLs with PDB symbols; llvm 16 has
   # llvm-dlltool, llvm-symbolizer and llvm-pdbutil.
   clang lld clang-16 lld-16 llvm-16
+  # clang-cl 16, which builds the DLL with Microsoft's options (cmake/ClangCl.cmake).
+  clang-tools-16
   # libFuzzer and the sanitizers' runtimes, for the native fuzzing of the
   # viewer's header readers (scripts/fuzz.sh).
   libclang-rt-16-dev

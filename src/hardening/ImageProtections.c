@@ -1,11 +1,13 @@
-/* What MinGW-w64 10's runtime lacks for the image's protections, supplied as
- * Microsoft's C runtime supplies it: the load configuration directory, which
- * tells Windows where the Control Flow Guard tables and the stack guard lie;
- * the two guard-check pointers that -mguard=cf code calls through; and the
- * stack guard that -fstack-protector-strong code checks, with its failure
- * routine, which fails fast. Compiled without those protections and without
- * whole-program optimisation: the loader rewrites the guard-check pointers
- * and the stack guard, so no optimiser may see their initial values. */
+/* What the image's protections need at run time and neither MinGW-w64 10's
+ * runtime nor, without Visual Studio's libraries, Microsoft's compilers
+ * supply, written as Microsoft's C runtime writes it: the load configuration
+ * directory, which tells Windows where the Control Flow Guard tables and the
+ * stack guard lie; the two guard-check pointers that Control Flow Guard code
+ * calls through; and the stack guard that the stack protector's code checks,
+ * with its failure routine, which fails fast. Compiled without those
+ * protections and without whole-program optimisation: the loader rewrites
+ * the guard-check pointers and the stack guard, so no optimiser may see
+ * their initial values. */
 #include <stdint.h>
 #include <windows.h>
 
@@ -19,7 +21,23 @@
 #define VISTREL_DEFAULT_STACK_GUARD 0xBB40E64Eu
 #endif
 
-uintptr_t __stack_chk_guard = VISTREL_DEFAULT_STACK_GUARD;
+/* The names each compiler's protected code uses: GCC's ABI checks
+ * __stack_chk_guard and calls __stack_chk_fail on a mismatch; Microsoft's
+ * checks __security_cookie by handing the frame's copy to
+ * __security_check_cookie (fastcall on x86). Microsoft's compilers also
+ * refer to _fltused from any code that uses floating point. */
+#if defined(_MSC_VER)
+#define VISTREL_STACK_GUARD __security_cookie
+#define VISTREL_STACK_GUARD_NAME "__security_cookie"
+#else
+#define VISTREL_STACK_GUARD __stack_chk_guard
+#define VISTREL_STACK_GUARD_NAME "__stack_chk_guard"
+#endif
+
+uintptr_t VISTREL_STACK_GUARD = VISTREL_DEFAULT_STACK_GUARD;
+#if defined(_MSC_VER)
+const int _fltused = 0x9875;
+#endif
 
 /* Ends the process at once, as Microsoft's runtime does: with __fastfail
  * (int 0x29, the failure code in ecx) where the system has it, and where it
@@ -29,14 +47,24 @@ uintptr_t __stack_chk_guard = VISTREL_DEFAULT_STACK_GUARD;
  * with STATUS_STACK_BUFFER_OVERRUN. */
 __attribute__((noreturn)) void vistrel_fail_fast(unsigned int code) {
   if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE)) {
+#if defined(_MSC_VER)
+    __fastfail(code);
+#else
     __asm__ volatile("int $0x29" : : "c"(code) : "memory");
+#endif
   }
   TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
   __builtin_trap();
 }
 
 /* A smashed stack, found by a function's check of the guard on return. */
+#if defined(_MSC_VER)
+void __fastcall __security_check_cookie(uintptr_t cookie) {
+  if (cookie != __security_cookie) vistrel_fail_fast(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE);
+}
+#else
 __attribute__((noreturn)) void __stack_chk_fail(void) { vistrel_fail_fast(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE); }
+#endif
 
 /* For a loader that leaves the guard alone: a value mixed as Microsoft's
  * runtime mixes its cookie, from the time, the thread and process IDs, the
@@ -44,8 +72,8 @@ __attribute__((noreturn)) void __stack_chk_fail(void) { vistrel_fail_fast(FAST_F
  * is the same for months, so the counter's fast low part is folded into the
  * upper half as well; the top 16 bits stay clear, so that a string overrun
  * cannot write a matching guard. */
-__attribute__((no_stack_protector)) void vistrel_seed_stack_guard(void) {
-  if (__stack_chk_guard != VISTREL_DEFAULT_STACK_GUARD) return;
+VISTREL_NO_STACK_PROTECTOR void vistrel_seed_stack_guard(void) {
+  if (VISTREL_STACK_GUARD != VISTREL_DEFAULT_STACK_GUARD) return;
   FILETIME time;
   LARGE_INTEGER counter;
   GetSystemTimeAsFileTime(&time);
@@ -67,7 +95,7 @@ __attribute__((no_stack_protector)) void vistrel_seed_stack_guard(void) {
   seed &= 0x0000FFFFFFFFFFFFull;
 #endif
   if (seed == 0 || seed == VISTREL_DEFAULT_STACK_GUARD) seed = VISTREL_DEFAULT_STACK_GUARD ^ 0x4711u;
-  __stack_chk_guard = seed;
+  VISTREL_STACK_GUARD = seed;
 }
 
 /* Until Windows turns Control Flow Guard on for the process and puts its own
@@ -93,11 +121,13 @@ void (*const __guard_dispatch_icall_fptr)(void) = vistrel_guard_dispatch_plain;
  * --guard-cf (without it they are 0: no guard). */
 #if defined(_WIN64)
 #define VISTREL_PTR ".quad "
+#define VISTREL_PREFIX ""
 #define VISTREL_SYMBOL(name) #name
 #define VISTREL_ALIGN ".p2align 3\n"
 #define VISTREL_DISPATCH VISTREL_SYMBOL(__guard_dispatch_icall_fptr)
 #else
 #define VISTREL_PTR ".long "
+#define VISTREL_PREFIX "_"
 #define VISTREL_SYMBOL(name) "_" #name
 #define VISTREL_ALIGN ".p2align 2\n"
 #define VISTREL_DISPATCH "0"
@@ -116,7 +146,7 @@ __asm__(".section .rdata,\"dr\"\n"
         "  .long 0\n"              /* ProcessHeapFlags (x64; 32-bit: ProcessAffinityMask) */
         "  .short 0, 0\n"          /* CSDVersion, DependentLoadFlags */
         "  " VISTREL_PTR "0\n"     /* EditList */
-        "  " VISTREL_PTR VISTREL_SYMBOL(__stack_chk_guard) "\n" /* SecurityCookie */
+        "  " VISTREL_PTR VISTREL_PREFIX VISTREL_STACK_GUARD_NAME "\n" /* SecurityCookie */
         "  " VISTREL_PTR "0, 0\n"  /* SEHandlerTable, SEHandlerCount: none, the image has no handler */
         "  " VISTREL_PTR VISTREL_SYMBOL(__guard_check_icall_fptr) "\n" /* GuardCFCheckFunctionPointer */
         "  " VISTREL_PTR VISTREL_DISPATCH "\n"                          /* GuardCFDispatchFunctionPointer */

@@ -92,7 +92,8 @@ for host_entry in "$@"; do
 
   ! grep -q 'winedbg: Internal crash' <<<"$output" ||
     fail "$name: the debugger crashed: $(grep 'winedbg: Internal crash' <<<"$output")"
-  [ "$arch/$name" != x86/CrashingHost ] || check_guide_sample "$output"
+  # The guide's sample is of the MinGW-built DLL.
+  [ "$arch/$name/${VISTREL_DLL_VARIANT:-mingw}" != x86/CrashingHost/mingw ] || check_guide_sample "$output"
   frames="$(sed -n '/^Backtrace:/,$p' <<<"$output" | grep -E '^(=>| ) *[0-9]+ 0x')" || { fail "$name: no backtrace"; continue; }
   frame() { sed -n "$(($1 + 1))p" <<<"$frames"; }
   case "$(frame 0)" in

@@ -19,7 +19,11 @@ from its PDB.
 Then the negative controls: each rule is run again on a copy of the image (or
 of what was read from it) changed so that the rule must fail, and must fail.
 
-Usage: binary-rules.py x86|x64 DLL WINE_RUN ENTRY_ADDRESSES_EXE LOADED_WORDS_EXE PE_CHECKSUM_EXE WORK_DIR"""
+The same rules hold for the DLL whichever toolchain built it; TOOLCHAIN
+(mingw, the default, or msvc for clang-cl and lld-link) says by which names
+its runtime pieces go and which libraries it links.
+
+Usage: binary-rules.py x86|x64 DLL WINE_RUN ENTRY_ADDRESSES_EXE LOADED_WORDS_EXE PE_CHECKSUM_EXE WORK_DIR [TOOLCHAIN]"""
 import hashlib
 import re
 import struct
@@ -60,16 +64,52 @@ ALLOWED_IMPORTS = {
                      "GetCurrentThreadId", "IsProcessorFeaturePresent", "TerminateProcess", "GetCurrentProcess"},
     "msvcrt.dll": {"malloc", "calloc", "free", "memcpy", "memmove", "memset", "memcmp", "wcslen"},
 }
-# The libraries whose objects the image may hold besides the project's own
-# (whose paths the PDB roots at C:\vistrel): the system's import libraries,
-# and libgcc for the compiler's helper routines.
-ALLOWED_LIBRARIES = {"libkernel32.a", "libmsvcrt.a", "libgcc.a"}
-# Public symbols of the runtimes the DLL must not carry: the C++ library and
-# its ABI, the unwinders, the threads library, emulated TLS, gdtoa and
-# MinGW's printf, and the C runtime's start-up and TLS support.
-FOREIGN_SYMBOL = re.compile(r"^_*(?:_Z|\?|cxa_(?!pure_virtual$)|gxx_|Unwind_|unw_|pthread|emutls|gdtoa|mingw_|pformat|"
-                            r"DllMainCRTStartup|CRT_INIT|dyn_tls|tls_|pei386|main$|do_global_|atexit|onexit|"
-                            r"register_frame|deregister_frame|gcc_)")
+# What differs between the toolchains: the names of the stack guard and of
+# the routine its check calls; the libraries whose objects the image may hold
+# besides the project's own (whose paths the PDB roots at C:\vistrel): the
+# system's import libraries, and libgcc for MinGW's helper routines; and the
+# public symbols of the runtimes the DLL must not carry.
+@dataclass(frozen=True)
+class Toolchain:
+    stack_guard: str
+    stack_check: dict
+    libraries: frozenset
+    foreign_symbol: object
+    foreign_library: str
+    foreign_symbol_example: str
+    constructor_example: str
+    # The link's word that keeps another DLL's data from linking (MinGW), or
+    # the one that would let it (lld-link's MinGW mode, with auto-import).
+    no_auto_import: str = ""
+    auto_import: str = ""
+
+
+TOOLCHAINS = {
+    # The C++ library and its ABI, the unwinders, the threads library,
+    # emulated TLS, gdtoa and MinGW's printf, and the C runtime's start-up
+    # and TLS support.
+    "mingw": Toolchain(
+        "__stack_chk_guard", {"x86": "__stack_chk_fail", "x64": "__stack_chk_fail"},
+        frozenset({"libkernel32.a", "libmsvcrt.a", "libgcc.a"}),
+        re.compile(r"^_*(?:_Z|\?|cxa_(?!pure_virtual$)|gxx_|Unwind_|unw_|pthread|emutls|gdtoa|mingw_|pformat|"
+                   r"DllMainCRTStartup|CRT_INIT|dyn_tls|tls_|pei386|main$|do_global_|atexit|onexit|"
+                   r"register_frame|deregister_frame|gcc_)"),
+        "/usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++.a", "_Unwind_Resume", "__CTOR_LIST__",
+        no_auto_import="-runtime-pseudo-reloc:no"),
+    # Microsoft's: the C++ library (namespace std), the global operators new
+    # and delete, RTTI descriptors, exception handling and thread-safe
+    # statics, the Visual C++ runtime's start-up, its TLS and its
+    # initializer lists, and a global object's dynamic initializer or
+    # destructor (??__E, ??__F).
+    "msvc": Toolchain(
+        "__security_cookie", {"x86": "@__security_check_cookie@4", "x64": "__security_check_cookie"},
+        frozenset({"kernel32.lib", "msvcrt-imports.lib"}),
+        re.compile(r"^_*(?:\?\?_R|\?\?[23]@|\?\?_[UV]@|\?\?__[EF]|\?.*@std@@|.*CxxFrameHandler|.*CxxThrowException|"
+                   r"std_terminate|RTDynamicCast|RTtypeid|Init_thread_|scrt_|vcrt_|security_init_cookie|"
+                   r"initterm|DllMainCRTStartup|CRT_INIT|dyn_tls|tls_|main$|atexit|onexit|xc_[az]$|xi_[az]$)"),
+        "C:\\Program Files\\Microsoft Visual Studio\\VC\\lib\\x86\\libvcruntime.lib", "__CxxFrameHandler3",
+        "??__Eglobal@@YAXXZ", auto_import="-lldmingw"),
+}
 # Sections only a foreign runtime brings: DWARF unwind tables and C++
 # exception tables, thread-local data, the C runtime's start-up lists. An
 # image without a string table keeps 8 characters of a section's name.
@@ -259,6 +299,13 @@ class Subject:
     loaded_stack_guard: int
     fallback_stack_guards: tuple
     checksum_of: object = field(compare=False)
+    toolchain: Toolchain = TOOLCHAINS["mingw"]
+
+    def stack_guard(self):
+        return self.symbols.get(self.toolchain.stack_guard)
+
+    def stack_check(self):
+        return self.symbols.get(self.toolchain.stack_check[self.image.arch])
 
 
 def rule_aslr(s):
@@ -307,16 +354,17 @@ def rule_control_flow_guard(s):
 
 
 def rule_stack_protector(s):
-    guard, fail = s.symbols.get("__stack_chk_guard"), s.symbols.get("__stack_chk_fail")
+    guard, fail = s.stack_guard(), s.stack_check()
+    guard_name, fail_name = s.toolchain.stack_guard, s.toolchain.stack_check[s.image.arch]
     if guard is None or fail is None:
-        yield "the PDB names no __stack_chk_guard and __stack_chk_fail"
+        yield f"the PDB names no {guard_name} and {fail_name}"
         return
     calls = len(re.findall(rf"\bcall[lq]?\s+0x{fail:x}\b", s.disassembly))
     if calls == 0:
-        yield "no code calls __stack_chk_fail: no function checks the guard"
+        yield f"no code calls {fail_name}: no function checks the guard"
     config = s.image.load_config() or {}
     if config.get("SecurityCookie") != guard:
-        yield "the load configuration's SecurityCookie is not __stack_chk_guard"
+        yield f"the load configuration's SecurityCookie is not {guard_name}"
     at = s.image.offset_of_va(guard)
     value = s.image.word(at) if at is not None else None
     if value != DEFAULT_STACK_GUARD[s.image.arch]:
@@ -402,7 +450,8 @@ def rule_guard_flags(s):
 
 def disassembled(disassembly):
     """(address, mnemonic, operands) of each instruction."""
-    for match in re.finditer(r"^\s*([0-9a-f]+):\s+([a-z][a-z0-9]*)\s*([^#\n]*)", disassembly, re.MULTILINE):
+    # Blanks, not \s: an instruction without operands must not take the next line as its operands.
+    for match in re.finditer(r"^[ \t]*([0-9a-f]+):[ \t]+([a-z][a-z0-9]*)[ \t]*([^#\n]*)", disassembly, re.MULTILINE):
         yield int(match.group(1), 16), match.group(2), match.group(3).strip()
 
 
@@ -433,8 +482,12 @@ def rule_guarded_indirect_calls(s):
     for i, (address, mnemonic, operands) in enumerate(instructions):
         if not mnemonic.startswith(("call", "jmp")) or not operands.startswith("*"):
             continue
-        next_address = instructions[i + 1][0] if i + 1 < len(instructions) else address
-        target = memory_target(operands, next_address)
+        if i + 1 < len(instructions) or "%rip" not in operands:
+            target = memory_target(operands, instructions[i + 1][0] if i + 1 < len(instructions) else address)
+        else:
+            # The last instruction (an import's thunk, say): the address objdump resolved.
+            resolved = re.search(rf"^[ \t]*{address:x}:.*# 0x([0-9a-f]+)$", s.disassembly, re.MULTILINE)
+            target = int(resolved.group(1), 16) if resolved else None
         if target is not None and (target in slots or target in (check, dispatch)):
             continue  # an import, or the guard's own check or dispatch
         register = re.fullmatch(r"\*(%[a-z0-9]+)", operands)
@@ -452,10 +505,11 @@ def rule_guarded_indirect_calls(s):
                 checked = False
             if checked and register.group(1) == "%ecx":
                 continue
-        if register and s.image.arch == "x64":
-            # A register that holds an import's address, loaded from its slot.
-            if address == plain_dispatch and operands == "*%rax":
-                continue  # the dispatch that runs until Windows turns the guard on
+        if register and s.image.arch == "x64" and address == plain_dispatch and operands == "*%rax":
+            continue  # the dispatch that runs until Windows turns the guard on
+        if register:
+            # A register that holds an import's address, loaded from its slot
+            # (Microsoft-mode x86 code keeps one in a register across a loop).
             loaded = None
             for back in range(i - 1, -1, -1):
                 _, earlier, earlier_operands = instructions[back]
@@ -463,10 +517,11 @@ def rule_guarded_indirect_calls(s):
                     break
                 if writes(earlier_operands, register.group(1)):
                     source = earlier_operands.split(",")[0].strip()
-                    loaded = memory_target("*" + source, instructions[back + 1][0]) if earlier == "movq" else None
+                    loaded = (memory_target("*" + source, instructions[back + 1][0])
+                              if earlier in ("movq", "movl") else None)
                     break
-            if loaded in slots:
-                continue
+            if loaded in slots or loaded in (check, dispatch) and loaded is not None:
+                continue  # an import, or a tail call through the guard's dispatch
         unguarded.append(f"{address:#x}: {mnemonic} {operands}")
     if unguarded:
         yield f"{len(unguarded)} indirect calls or jumps with no guard check, e.g. {unguarded[0]}"
@@ -493,6 +548,11 @@ def rule_no_tls_directory(s):
 
 
 def rule_no_constructor_lists(s):
+    # Microsoft's compilers name a global object's dynamic initializer and
+    # its destructor's registration ??__E and ??__F.
+    initializers = sorted(name for name in s.symbols if name.startswith(("??__E", "??__F")))
+    if initializers:
+        yield f"global objects' initializers: {', '.join(initializers[:3])}"
     # lld writes the lists' two end marks, -1 and 0, for any MinGW image; an
     # entry between them would be a constructor or destructor to run.
     minus_one = (1 << 8 * s.image.pointer) - 1
@@ -516,8 +576,11 @@ def rule_no_pseudo_relocations(s):
     start, end = (s.symbols.get(f"__RUNTIME_PSEUDO_RELOC_LIST{mark}__") for mark in ("", "_END"))
     if start is not None and end is not None and end != start:
         yield f"{end - start} bytes of runtime pseudo-relocations, which nothing in the DLL applies"
-    if "-runtime-pseudo-reloc:no" not in s.link_command.split():
+    words = s.link_command.split()
+    if s.toolchain.no_auto_import and s.toolchain.no_auto_import not in words:
         yield "linked without --disable-runtime-pseudo-reloc: a reference to another DLL's data would link"
+    if s.toolchain.auto_import and s.toolchain.auto_import in words:
+        yield "linked in lld-link's MinGW mode: a reference to another DLL's data would be imported automatically"
 
 
 def rule_imports(s):
@@ -530,10 +593,10 @@ def rule_imports(s):
 def rule_own_code_only(s):
     foreign = sorted({library for library in s.modules
                       if library and not library.startswith("C:\\vistrel\\")
-                      and library.replace("\\", "/").rsplit("/", 1)[-1] not in ALLOWED_LIBRARIES})
+                      and library.replace("\\", "/").rsplit("/", 1)[-1] not in s.toolchain.libraries})
     if foreign:
         yield f"objects from {', '.join(foreign)}"
-    symbols = sorted(name for name in s.symbols if FOREIGN_SYMBOL.match(name) and not name.startswith("__imp_"))
+    symbols = sorted(name for name in s.symbols if s.toolchain.foreign_symbol.match(name) and not name.startswith("__imp_"))
     if symbols:
         yield f"{len(symbols)} public symbols of a foreign runtime, e.g. {', '.join(symbols[:5])}"
 
@@ -638,7 +701,7 @@ def without_cet_compat(s):
 
 
 def with_stack_guard(s, value):
-    return patched(s, s.image.offset_of_va(s.symbols["__stack_chk_guard"]), value, s.image.pointer)
+    return patched(s, s.image.offset_of_va(s.stack_guard()), value, s.image.pointer)
 
 
 def with_disassembly(s, pattern, replacement):
@@ -659,11 +722,17 @@ def without_guard_checks(s):
 
 def guard_check_pointer_in_data(s):
     """The guard check pointer moved to writable data: beside the stack guard."""
-    return patched(s, config_field(s, 0x48, 0x70), s.symbols["__stack_chk_guard"], s.image.pointer)
+    return patched(s, config_field(s, 0x48, 0x70), s.stack_guard(), s.image.pointer)
 
 
 def section_index(s, name):
     return next(i for i, (section, *_) in enumerate(s.image.sections) if section == name)
+
+
+def spare_section(s):
+    """A section whose name no rule reads: lld's .buildid (MinGW) or the resources."""
+    names = [section for section, *_ in s.image.sections]
+    return ".buildid" if ".buildid" in names else ".rsrc"
 
 
 def section_renamed(s, name, new_name):
@@ -684,7 +753,7 @@ def import_renamed(s, name, new_name):
 
 
 def entry_point_moved(s):
-    other = s.symbols["__stack_chk_fail"] - s.image.image_base
+    other = s.stack_check() - s.image.image_base
     return patched(s, s.image.optional + 16, other)
 
 
@@ -694,6 +763,8 @@ def with_tls_directory(s):
 
 
 def constructor_listed(s):
+    if "__CTOR_LIST__" not in s.symbols:
+        return replace(s, symbols={**s.symbols, s.toolchain.constructor_example: s.image.image_base})
     at = s.image.offset_of_va(s.symbols["__CTOR_LIST__"]) + s.image.pointer
     return patched(s, at, s.symbols[entry_symbol(s.image.arch)], s.image.pointer)
 
@@ -718,11 +789,10 @@ NEGATIVE_CONTROLS = [
      lambda s: patched(s, config_field(s, 0x58, 0x90), 0)),
     ("Control Flow Guard", "two guard table entries swapped", guard_table_swapped),
     ("Control Flow Guard", "Render's guard table entry moved", without_host_call_in_table),
-    ("stack protector", "no call to __stack_chk_fail",
-     lambda s: replace(s, disassembly=re.sub(rf"call[lq]?\s+0x{s.symbols['__stack_chk_fail']:x}", "nop",
-                                             s.disassembly))),
+    ("stack protector", "no call to the guard's check or failure routine",
+     lambda s: replace(s, disassembly=re.sub(rf"call[lq]?\s+0x{s.stack_check():x}", "nop", s.disassembly))),
     ("stack protector", "SecurityCookie elsewhere",
-     lambda s: patched(s, config_field(s, 0x3C, 0x58), s.symbols["__stack_chk_guard"] + 16, s.image.pointer)),
+     lambda s: patched(s, config_field(s, 0x3C, 0x58), s.stack_guard() + 16, s.image.pointer)),
     ("stack protector", "a stack guard the loader would not seed", lambda s: with_stack_guard(s, 0x12345678)),
     ("stack protector", "a stack guard left unseeded",
      lambda s: replace(s, loaded_stack_guard=DEFAULT_STACK_GUARD[s.image.arch])),
@@ -740,6 +810,9 @@ NEGATIVE_CONTROLS = [
      lambda s: patched(s, config_field(s, 0x58, 0x90),
                        s.image.load_config()["GuardFlags"] | CF_EH_CONTINUATION_TABLE_PRESENT)),
     ("guarded indirect calls", "guard checks compiled out (-mguard=cf-nochecks)", without_guard_checks),
+    ("guarded indirect calls", "a call through a register loaded from data, not from an import's slot",
+     lambda s: replace(s, disassembly=s.disassembly + "\n10001000:      \tmovl\t0x10000000, %esi\n"
+                       "10001006:      \tcalll\t*%esi\n")),
     ("guarded indirect calls", "a call through a vtable slot with no check",
      lambda s: replace(s, disassembly=s.disassembly + "\n10001000:      \tcalll\t*0x8(%eax)\n")),
     ("stack guard fallback seed", "a constant fallback seed",
@@ -763,15 +836,15 @@ NEGATIVE_CONTROLS = [
     ("no pseudo-relocations", "one pseudo-relocation listed",
      lambda s: replace(s, symbols={**s.symbols, "__RUNTIME_PSEUDO_RELOC_LIST__": s.image.image_base + 0x2000,
                                    "__RUNTIME_PSEUDO_RELOC_LIST_END__": s.image.image_base + 0x2000 + 24})),
-    ("no pseudo-relocations", "linked without --disable-runtime-pseudo-reloc",
-     lambda s: replace(s, link_command=s.link_command.replace("-runtime-pseudo-reloc:no", ""))),
+    ("no pseudo-relocations", "linked so that another DLL's data would link",
+     lambda s: replace(s, link_command=s.link_command.replace("-runtime-pseudo-reloc:no", "") + " -lldmingw")),
     ("imports", "ReadFile's import made _setjmp3", lambda s: import_renamed(s, "ReadFile", "_setjmp3")),
     ("imports", "CloseHandle's import made VirtualFree", lambda s: import_renamed(s, "CloseHandle", "VirtualFree")),
-    ("own code only", "an object of libstdc++.a",
-     lambda s: replace(s, modules=s.modules + ("/usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++.a",))),
-    ("own code only", "the unwinder's _Unwind_Resume",
-     lambda s: replace(s, symbols={**s.symbols, "_Unwind_Resume": s.image.image_base})),
-    ("sections", "an .eh_frame section", lambda s: section_renamed(s, ".buildid", ".eh_frame")),
+    ("own code only", "an object of the C++ runtime",
+     lambda s: replace(s, modules=s.modules + (s.toolchain.foreign_library,))),
+    ("own code only", "the exception runtime's handler",
+     lambda s: replace(s, symbols={**s.symbols, s.toolchain.foreign_symbol_example: s.image.image_base})),
+    ("sections", "an .eh_frame section", lambda s: section_renamed(s, spare_section(s), ".eh_frame")),
     ("sections", "a writable .rdata", lambda s: section_writable(s, ".rdata")),
     ("unwind data", "a function without unwind data", without_unwind_entry),
     ("size", "an image 1 byte over the limit", lambda s: grown(s, SIZE_LIMIT + 1)),
@@ -869,21 +942,22 @@ def checksums(wine_run, pe_checksum, dll, work):
 
 
 def main():
-    if len(sys.argv) != 8 or sys.argv[1] not in RULES:
+    if len(sys.argv) not in (8, 9) or sys.argv[1] not in RULES or sys.argv[8:] and sys.argv[8] not in TOOLCHAINS:
         sys.exit(__doc__)
     arch, dll, wine_run, entry_addresses, loaded_words, pe_checksum = sys.argv[1], Path(sys.argv[2]), *sys.argv[3:7]
     work = Path(sys.argv[7])
+    toolchain = TOOLCHAINS[sys.argv[8] if len(sys.argv) == 9 else "mingw"]
     work.mkdir(parents=True, exist_ok=True)
     image = Image(dll.read_bytes(), arch)
     disassembly = subprocess.run(["llvm-objdump-16", "-d", "--no-show-raw-insn", str(dll)],
                                  check=True, capture_output=True, text=True).stdout
     symbols, functions, modules, link_command = pdb_contents(dll.with_name("Vistrel.pdb"), image)
-    guard_rva = symbols.get("__stack_chk_guard", image.image_base) - image.image_base
+    guard_rva = symbols.get(toolchain.stack_guard, image.image_base) - image.image_base
     subject = Subject(image, disassembly, symbols, functions, modules, link_command,
                       host_calls(run_windows_program(wine_run, entry_addresses)),
                       loaded_word(wine_run, loaded_words, dll, guard_rva),
                       fallback_stack_guards(wine_run, loaded_words, image, guard_rva, work),
-                      checksums(wine_run, pe_checksum, dll, work))
+                      checksums(wine_run, pe_checksum, dll, work), toolchain)
     rules = RULES[arch]
     status = 0
     print(f"{dll} ({arch}, {len(image.data)} bytes, {len(image.imports()[0])} imports), "

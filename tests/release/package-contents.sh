@@ -3,10 +3,13 @@
 # SHA256SUMS with the right sum, each architecture's programs, symbols and
 # import libraries in its own folder, the CMake package, and the interface
 # header the builds made from the sources.
-# Usage: package-contents.sh PACKAGE_ZIP BUILD_HEADER
+# With a toolchain (mingw, msvc) and the two DLLs it built, the README must
+# name that toolchain and the package ship those DLLs.
+# Usage: package-contents.sh PACKAGE_ZIP BUILD_HEADER [TOOLCHAIN X86_DLL X64_DLL]
 set -euo pipefail
 zip="$1"
 header="$2"
+toolchain="${3:-}"
 # The signed package's zip has the name of the unsigned one's folder, and -signed.
 name="$(basename "$zip" .zip)"
 name="${name%-signed}"
@@ -71,6 +74,16 @@ for shader in GeneralVertexShader.cso GeneralPixelShader.cso; do
   cmp -s "$package/x86/bin/$shader" "$package/x64/bin/$shader" || fail "$shader differs between x86/ and x64/"
 done
 cmp -s "$package/include/RenderingPipelinePlugin.h" "$header" || fail "include/RenderingPipelinePlugin.h is not the build's header"
+
+if [ -n "$toolchain" ]; then
+  case "$toolchain" in
+    msvc) built="Vistrel.dll is built with Microsoft's command-line options (clang-cl 16 and lld-link 16);" ;;
+    *) built="Vistrel.dll is built with clang 16 and lld 16 for MinGW-w64, as are the programs beside it." ;;
+  esac
+  grep -qxF "$built" "$package/README.txt" || fail "README.txt does not say: $built"
+  cmp -s "$package/x86/bin/Vistrel.dll" "$4" || fail "x86/bin/Vistrel.dll is not $4"
+  cmp -s "$package/x64/bin/Vistrel.dll" "$5" || fail "x64/bin/Vistrel.dll is not $5"
+fi
 
 [ "$status" -eq 0 ] && echo "$name.zip: $(files_in "$package" | wc -l) files as expected, sums and architectures correct"
 exit "$status"

@@ -15,12 +15,16 @@
 # With KEPT_TREE, the copy is made there, its builds in build/ and
 # build-x64/ as scripts/test.sh makes them, and it is left in place when the
 # check passes, for x86.shipping_scripts, which removes it.
-# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD [KEPT_TREE]
+# With the Microsoft-toolchain builds of the DLL too, the same holds for
+# them: their copies are built the same way (VISTREL_TOOLCHAIN=msvc, into
+# build-msvc/ and build-msvc-x64/). KEPT_TREE may be "" for none.
+# Usage: reproducible-build.sh SOURCE_DIR SCRATCH_DIR X86_BUILD X64_BUILD [KEPT_TREE [MSVC_X86_BUILD MSVC_X64_BUILD]]
 set -euo pipefail
 source_dir="$1"
 scratch="$2"
 suite_x86="$3"
 suite_x64="$4"
+suite_msvc=("${@:6}")
 # Longer than the sources' path, which holds the scratch folder.
 tree="${5:-$scratch/sources-copied-to-a-longer-path}"
 shipped=(Vistrel.dll Vistrel.pdb GeneralVertexShader.cso GeneralPixelShader.cso vistrel-view.exe vistrel-selftest.exe)
@@ -71,11 +75,17 @@ varied=(
   COMPILER_PATH="$environment/lib" GCC_EXEC_PREFIX="$environment/lib/"
   CCC_OVERRIDE_OPTIONS="# +-g0"
   LINK=-timestamp:1 _LINK_=-timestamp:1 LIB="$environment/lib"
+  CL=-DVISTREL_FROM_CL _CL_=-DVISTREL_FROM_CL INCLUDE="$environment/include" EXTERNAL_INCLUDE="$environment/include"
 )
 # A user's own CMAKE_CXX_FLAGS, here a macro nothing reads, must build and
 # change nothing: they replace the toolchain's initial flags, which must not
 # be where the toolchain keeps what it needs.
-build_folder() { case "$1" in x86) echo "$tree/build" ;; x64) echo "$tree/build-x64" ;; esac; }
+build_folder() {
+  case "${TOOLCHAIN:-mingw}/$1" in
+    mingw/x86) echo "$tree/build" ;; mingw/x64) echo "$tree/build-x64" ;;
+    msvc/x86) echo "$tree/build-msvc" ;; msvc/x64) echo "$tree/build-msvc-x64" ;;
+  esac
+}
 # The locale: all of it for the 64-bit build, which runs no Windows program;
 # the 32-bit build compiles the shaders under Wine, which reads a file name
 # in the locale's character set and cannot open the copy's path, whose letter
@@ -93,10 +103,11 @@ build_arch() {
   shift
   mapfile -t locale < <(locale_of "$arch")
   (umask "$new_umask"
-   env "${varied[@]}" "${locale[@]}" VISTREL_ARCH="$arch" VISTREL_BUILD_DIR="$(build_folder "$arch")" "$tree/scripts/build.sh" \
+   env "${varied[@]}" "${locale[@]}" VISTREL_ARCH="$arch" VISTREL_TOOLCHAIN="${TOOLCHAIN:-mingw}" \
+     VISTREL_BUILD_DIR="$(build_folder "$arch")" "$tree/scripts/build.sh" \
      -DCMAKE_BUILD_TYPE=Release -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCHMARKS=OFF \
      -DCMAKE_CXX_FLAGS=-DVISTREL_MACRO_NOTHING_READS "$@") \
-    >"$scratch/build-$arch.log" 2>&1
+    >"$scratch/build-${TOOLCHAIN:-mingw}-$arch.log" 2>&1
 }
 # Side by side: the 64-bit build takes the suite's shader files, which the
 # 32-bit one compiles again and compares.
@@ -104,17 +115,27 @@ build_arch x86 &
 x86_build=$!
 x64_status=0
 build_arch x64 -DVISTREL_PREBUILT_SHADER_DIR="$suite_x86/bin" || x64_status=$?
+msvc_status=0
+if [ ${#suite_msvc[@]} -gt 0 ]; then
+  for arch in x86 x64; do
+    TOOLCHAIN=msvc build_arch "$arch" -DVISTREL_PREBUILT_SHADER_DIR="$suite_x86/bin" || msvc_status=$?
+  done
+fi
 x86_status=0
 wait "$x86_build" || x86_status=$?
-for arch in x86 x64; do
+for arch in x86 x64 msvc; do
   status_var="${arch}_status"
   [ "${!status_var}" -eq 0 ] && continue
   echo "building the copy for $arch failed:" >&2
-  cat "$scratch/build-$arch.log" >&2
+  cat "$scratch"/build-*"$arch"*.log >&2
   exit 1
 done
 cmake --install "$tree/build" --prefix "$scratch/copy" >/dev/null
 cmake --install "$tree/build-x64" --prefix "$scratch/copy" >/dev/null
+if [ ${#suite_msvc[@]} -gt 0 ]; then
+  for build in "${suite_msvc[@]}"; do cmake --install "$build" --prefix "$scratch/suite-msvc" >/dev/null; done
+  for build in "$tree/build-msvc" "$tree/build-msvc-x64"; do cmake --install "$build" --prefix "$scratch/copy-msvc" >/dev/null; done
+fi
 
 first="$scratch/suite"
 second="$scratch/copy"
@@ -149,6 +170,12 @@ compare_installs() {
   return "$result"
 }
 compare_installs "$first" "$second" --report || status=1
+if [ ${#suite_msvc[@]} -gt 0 ]; then
+  compare_installs "$scratch/suite-msvc" "$scratch/copy-msvc" --report || status=1
+  for arch in x86 x64; do
+    [ -f "$scratch/suite-msvc/$arch/bin/Vistrel.dll" ] || { echo "missing: the Microsoft-toolchain $arch/bin/Vistrel.dll" >&2; status=1; }
+  done
+fi
 
 # The image header's time: a hash of the content (/Brepro), not 0 and not the
 # time of the link, so the same in both builds. The DLL's export table holds
@@ -160,10 +187,12 @@ header_time() {
 }
 for arch in x86 x64; do
   case "$arch" in x86) objdump=i686-w64-mingw32-objdump ;; x64) objdump=x86_64-w64-mingw32-objdump ;; esac
-  for file in "$first/$arch/bin/"*.dll "$first/$arch/bin/"*.exe; do
+  for file in "$first/$arch/bin/"*.dll "$first/$arch/bin/"*.exe ${suite_msvc:+"$scratch/suite-msvc/$arch/bin/Vistrel.dll"}; do
     name="$arch/bin/${file##*/}"
+    copy="$second/$name"
+    [ "${file#"$scratch/suite-msvc/"}" = "$file" ] || { copy="$scratch/copy-msvc/$name"; name="$name (Microsoft toolchain)"; }
     stamp="$(header_time "$file" || true)"
-    other="$(header_time "$second/$name" 2>/dev/null || true)"
+    other="$(header_time "$copy" 2>/dev/null || true)"
     if [ -z "$stamp" ] || [ "$stamp" = 0 ] || [ "$stamp" != "$other" ]; then
       echo "the header time of $name is not a hash the same in both builds: ${stamp:-none} and ${other:-none}" >&2
       status=1
@@ -206,6 +235,6 @@ if [ "$status" -eq 0 ]; then
     share_prefix "$suite_x64" "$tree/build-x64"
     trap 'rm -rf "$scratch"' EXIT
   fi
-  echo "the suite's builds and a build from a copy at another path, in another environment, are byte-identical, their image times hashes of their content; a PDB one byte off is caught"
+  echo "the suite's builds${suite_msvc:+ (the Microsoft-toolchain DLLs too)} and a build from a copy at another path, in another environment, are byte-identical, their image times hashes of their content; a PDB one byte off is caught"
 fi
 exit "$status"

@@ -15,7 +15,10 @@ The rows run one after another: each run already keeps about two cores busy
 Windows program at a time. The self-test's own output is shown only for a
 row that went wrong.
 
-Usage: fault-table.py SCRATCH BUILD ARCH WINE_RUN EXPECTED_CHECKS SHADER_DIR FAULTY_VISTREL_DLL
+Usage: fault-table.py SCRATCH BUILD ARCH WINE_RUN EXPECTED_CHECKS SHADER_DIR FAULTY_VISTREL_DLL [DLL_FOLDER]
+
+DLL_FOLDER holds the Vistrel.dll (and Vistrel.pdb) to install instead of
+the build's own: another toolchain's build of it.
 """
 import contextlib
 import importlib.util
@@ -119,6 +122,7 @@ def judged(folder, status, failing, unsupported, expected_path):
 
 def main(argv):
     scratch, build, arch, wine_run, expected_path, shader_dir, faulty_dll = argv[1:8]
+    dll_folder = argv[8] if len(argv) > 8 else None
     # Absolute: each row's program runs in its own folder.
     wine_run, faulty_dll = os.path.abspath(wine_run), os.path.abspath(faulty_dll)
     with open(expected_path, encoding="utf-8") as f:
@@ -128,6 +132,9 @@ def main(argv):
     install = os.path.join(scratch, "install")
     subprocess.run(["cmake", "--install", build, "--prefix", install], check=True, stdout=subprocess.DEVNULL)
     installed = os.path.join(install, arch, "bin")
+    if dll_folder:
+        for file in ("Vistrel.dll", "Vistrel.pdb"):
+            shutil.copy(os.path.join(dll_folder, file), installed)
     table = rows(expected)
     wrong = 0
     for number, (name, shader, fault, failing, unsupported) in enumerate(table, 1):

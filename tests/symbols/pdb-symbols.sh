@@ -74,9 +74,22 @@ symbolize() {
 mapfile -t addresses < <(tr -d '\r' <"$addresses_file" | sed -n 's/^\(export\|entry\) //p')
 [ "${#addresses[@]}" -eq 8 ] || { fail "expected 8 addresses, got ${#addresses[@]}: $(cat "$addresses_file")"; exit 1; }
 symbolize "${addresses[0]}" CreateConverterObject "int CreateConverterObject("
-methods=(ReservedA Initialize Render ReservedB SetViewParams SetImageSize ScalarDeletingDestructor)
+methods=(ReservedA Initialize Render ReservedB SetViewParams SetImageSize)
 for slot in "${!methods[@]}"; do
   symbolize "${addresses[$((slot + 1))]}" "vistrel::Vistrel::${methods[$slot]}" "Vistrel::${methods[$slot]}("
 done
+# The last entry: the hand-made scalar deleting destructor of the MinGW
+# build; Microsoft's compilers make their own for the class, which has no
+# line of its own in the class's header.
+if [ "${VISTREL_DLL_VARIANT:-mingw}" = msvc ]; then
+  answer="$(llvm-symbolizer-16 --obj="$dll" --functions=linkage --demangle "${addresses[7]}" | tr '\n' ' ')"
+  case "$answer" in
+    "vistrel::Vistrel::\`scalar deleting dtor'(unsigned int) $pdb_root\src\plugin\Vistrel.h:"*)
+      printf '%s  %s\n' "${addresses[7]}" "$answer" ;;
+    *) fail "${addresses[7]}: \"$answer\", expected the compiler's scalar deleting destructor in Vistrel.h" ;;
+  esac
+else
+  symbolize "${addresses[7]}" vistrel::Vistrel::ScalarDeletingDestructor "Vistrel::ScalarDeletingDestructor("
+fi
 [ "$status" -eq 0 ] && echo "Vistrel.pdb matches Vistrel.dll and names every entry's source line"
 exit "$status"
