@@ -13,9 +13,11 @@ build="$(realpath -m "$1")"
 shift
 
 # Xvfb picks a free display number itself and writes it to -displayfd once it
-# accepts connections, so runs side by side never race for one.
+# accepts connections, so runs side by side never race for one. It ends with
+# this script however this script ends, a SIGKILL included: the kernel sends
+# it SIGTERM when its parent dies (setpriv --pdeathsig).
 display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb=$!
 # Xvfb ends at once on SIGTERM; one that has not within ten seconds is killed.
 stop() {
@@ -32,6 +34,7 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 display="$(head -n 1 "$display_file")"
+rm -f "$display_file"  # not needed again, nor left if this script is killed
 if [ -z "$display" ]; then
   echo "with-display.sh: Xvfb did not start" >&2
   exit 1

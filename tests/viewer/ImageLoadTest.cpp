@@ -918,6 +918,8 @@ std::vector<HostileFile> HostileFiles() {
       {"tiff_width_0", L"h.tif", tiff({{256, kShort, 1, 0}}), Outcome::kRefused, kUndecodable},
       {"bmp_height_huge", L"h.bmp", Bmp(1, -2147483647, 24, 0, 0, {0, 0, 0xFF, 0}), Outcome::kRefused,
        L"Direct3D 10 textures have at most 8192 a side"},
+      {"bmp_width_negative", L"h.bmp", Bmp(-16, 16, 24, 0, 0, Bytes(16 * 16 * 3, 0)), Outcome::kRefused,
+       L"the image is -16x16 pixels: a side cannot be negative"},
       {"bmp_palette_huge", L"h.bmp", Bmp(1, 1, 8, 0, 0x7FFFFFFF, {0, 0, 0, 0}), Outcome::kRefused, kUndecodable},
       {"bmp_pixels_cut_short", L"h.bmp", Bmp(100, 100, 24, 0, 0, Bytes(10, 0)), Outcome::kRefused, kUndecodable},
       {"bmp_pixels_past_the_end", L"h.bmp", Bmp(1, 1, 24, 0, 0, {0, 0, 0xFF, 0}, 0x7FFFFFF0), Outcome::kRefused,

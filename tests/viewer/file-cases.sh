@@ -50,6 +50,10 @@ if [ "${4:-}" != --inner ]; then
   cp "$sample" "$work/kept/read-only.png"
   chmod 444 "$work/kept/read-only.png"
   ln -s target.dat "$work/script/frame.png"
+  mkdir -p "$work/names/D/a"
+  cp "$sample" "$work/names/D/photo.jpg"
+  cp "$sample" "$work/names/D/a/b.png"
+  mkfifo "$work/names/fifo.png"
   status=0
   setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search \
     "$root/scripts/with-display.sh" "$build" bash "$0" "$root" "$build" "$work" --inner || status=$?
@@ -118,4 +122,46 @@ view "$(wine_path "$sample")" --out "$(wine_path "$work/script/frame-3.png")" --
 expect 0 ""
 [ "$(tr -d '\r' <"$work/out")" = "wrote $(wine_path "$work/script/frame-3.png") (16x16)" ] ||
   fail "$step: said \"$(cat "$work/out")\""
+
+# A name as long as a name may be (255 bytes): the new file's name is short
+# whatever the target's.
+step="--out with a 255-byte name"
+long_name="$work/replace/$(printf 'a%.0s' $(seq 251)).png"
+viewer "$picture" --out "$(wine_path "$long_name")" --size 16x16
+expect 0 ""
+[ -s "$long_name" ] && [ -z "$(find "$work/replace" -name '*.tmp')" ] || fail "$step: no file, or a new file left"
+
+# view.sh refuses a Linux name that Wine would take for another file's, and
+# names what is no file; nothing is written or changed.
+names_before="$(ls -laR "$work/names" | md5sum)"
+step="view.sh --out matching another file in all but case"
+view "$sample" --out ../names/D/PHOTO.JPG
+expect 1 "view.sh: --out ../names/D/PHOTO.JPG: ../names/D/PHOTO.JPG is not there, and Wine would take ../names/D/photo.jpg for it (it matches names without regard to case)"
+step="view.sh --out through a folder matching another in all but case"
+view "$sample" --out ../names/d/new.png
+expect 1 "view.sh: --out ../names/d/new.png: ../names/d is not there, and Wine would take ../names/D for it (it matches names without regard to case)"
+step="view.sh --out with a backslash"
+view "$sample" --out '../names/D/a\b.png'
+expect 1 'view.sh: --out ../names/D/a\b.png has a backslash, which Wine reads as a folder separator'
+step="view.sh --out not in the locale's character set"
+LC_ALL=C.UTF-8 view "$sample" --out $'../names/caf\xe9.png'
+expect 1 "view.sh: --out ../names/caf"$'\xe9'".png is not in this locale's character set (UTF-8), so Wine would name another file"
+step="view.sh --out ending in a slash"
+view "$sample" --out ../names/x.png/
+expect 1 'vistrel-view: --out wants a file name ending in .png, .jpg, .jpeg, .bmp, .tif or .tiff, not "../names/x.png/"'
+step="view.sh with an image ending in a slash"
+view ../names/D/photo.jpg/ --out ../names/x.png
+expect 2 "vistrel-view: image ../names/D/photo.jpg/ ends in a separator, but is not a folder"
+step="view.sh with a FIFO as the image"
+view ../names/fifo.png --out ../names/x.png
+expect 2 "view.sh: image ../names/fifo.png is a FIFO, not a file"
+step="view.sh with a device as the image"
+view /dev/null --out ../names/x.png
+expect 2 "view.sh: image /dev/null is a device, not a file"
+[ "$(ls -laR "$work/names" | md5sum)" = "$names_before" ] && cmp -s "$sample" "$work/names/D/photo.jpg" ||
+  fail "the refused names changed the files: $(ls -laR "$work/names")"
+step="view.sh with a /proc file as the image"
+view /proc/self/status --out ../names/x.png
+[ "$code" -eq 2 ] && [[ "$err" == "vistrel-view: cannot decode /proc/self/status as an image (HRESULT 0x"* ]] ||
+  fail "$step: exit code $code, \"$err\""
 echo "file-cases.sh: every case ended as it must"

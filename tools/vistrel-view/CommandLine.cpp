@@ -18,16 +18,20 @@ constexpr unsigned long kMaxTargetSide = 8192;
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// Reads a decimal integer, an optional sign and digits, from the start of
-// `text`; advances `text` past it and returns false when it cannot. Nothing
-// else is taken: no spaces, no "0x".
+// Reads a decimal integer, an optional sign and ASCII digits, from the start
+// of `text`; advances `text` past it and returns false when it cannot.
+// Nothing else is taken: no spaces, no "0x", no other script's digits (the C
+// runtime's wcstol takes a full-width 8 as an 8).
 bool ReadInteger(const wchar_t*& text, long& value) {
   const wchar_t* digits = text + (*text == L'-' || *text == L'+' ? 1 : 0);
-  if (!IsDigit(*digits)) return false;
-  wchar_t* end = nullptr;
+  const wchar_t* end = digits;
+  while (IsDigit(*end)) ++end;
+  if (end == digits) return false;
+  const std::wstring number(text, end);
+  wchar_t* parsed = nullptr;
   errno = 0;
-  value = std::wcstol(text, &end, 10);
-  if (end == text || errno == ERANGE) return false;
+  value = std::wcstol(number.c_str(), &parsed, 10);
+  if (*parsed != L'\0' || errno == ERANGE) return false;
   text = end;
   return true;
 }

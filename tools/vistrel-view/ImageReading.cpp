@@ -15,8 +15,17 @@ using Microsoft::WRL::ComPtr;
 namespace vistrel_view {
 
 void CheckImageSize(uint32_t width, uint32_t height) {
-  const std::wstring size = std::to_wstring(width) + L"x" + std::to_wstring(height);
+  // A bitmap's sides are signed, and its decoder hands a negative width on
+  // as a huge unsigned one: said as the file has it.
+  const auto side = [](uint32_t value) {
+    return value > INT32_MAX ? std::to_wstring(static_cast<int64_t>(value) - (int64_t{1} << 32))
+                             : std::to_wstring(value);
+  };
+  const std::wstring size = side(width) + L"x" + side(height);
   if (width == 0 || height == 0) throw Failure{kExitBadImage, L"the image is " + size + L" pixels, which is none"};
+  if (width > INT32_MAX || height > INT32_MAX) {
+    throw Failure{kExitBadImage, L"the image is " + size + L" pixels: a side cannot be negative"};
+  }
   if (width > kMaxImageSide || height > kMaxImageSide) {
     throw Failure{kExitBadImage,
                   L"the image is " + size + L" pixels; Direct3D 10 textures have at most 8192 a side"};

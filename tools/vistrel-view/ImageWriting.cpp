@@ -208,20 +208,27 @@ HRESULT LastError() {
   return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
 
-// "frame.png" becomes "frame.png.<process>-<attempt>.tmp", in the same folder
-// so that the move is a rename on one volume.
-std::wstring TemporaryName(const std::wstring& path, int attempt) {
-  wchar_t suffix[40];
-  std::swprintf(suffix, 40, L".%lx-%d.tmp", static_cast<unsigned long>(GetCurrentProcessId()), attempt);
-  return path + suffix;
+// The folder part of `path` with its last separator, as given; empty for a
+// bare file name.
+std::wstring FolderPrefixOf(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-// The folder part of `path` as given, without its last separator; empty
-// for a bare file name.
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+// The new file is ".vistrel-view.<process>-<attempt>.tmp" beside the target,
+// in the same folder so that the move is a rename on one volume, and short
+// whatever the target's name, which may be as long as a name can be.
+constexpr wchar_t kTemporaryPrefix[] = L".vistrel-view.";
+std::wstring TemporaryName(const std::wstring& path, int attempt) {
+  wchar_t suffix[40];
+  std::swprintf(suffix, 40, L"%lx-%d.tmp", static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+  return FolderPrefixOf(path) + kTemporaryPrefix + suffix;
 }
+
+// What marks a new file as the viewer's own, beside its name: it is made
+// hidden and system (Wine keeps both in the file's extended attributes), as
+// no picture of a user's is, and keeps them until it is moved into place.
+constexpr DWORD kTemporaryMark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // A writer holds this lock on its whole temporary file while it lives; Wine
 // takes a Unix lock for it, which the processes of other Wine servers see too.
@@ -238,14 +245,16 @@ bool SetDeletedOnClose(HANDLE file, bool deleted) {
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-// Whether `name` is "<target>.<hex>-<digits>.tmp", as TemporaryName makes them.
-bool IsTemporaryNameOf(const std::wstring& name, const std::wstring& target) {
+// Whether `name` is ".vistrel-view.<hex>-<digits>.tmp", as TemporaryName
+// makes them.
+bool IsTemporaryName(const std::wstring& name) {
+  const std::wstring prefix = kTemporaryPrefix;
   const std::wstring suffix = L".tmp";
-  if (name.size() < target.size() + 1 + 3 + suffix.size() || name.compare(0, target.size(), target) != 0 ||
-      name[target.size()] != L'.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+  if (name.size() < prefix.size() + 3 + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return false;
   }
-  const std::wstring middle = name.substr(target.size() + 1, name.size() - target.size() - 1 - suffix.size());
+  const std::wstring middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   const size_t dash = middle.find(L'-');
   if (dash == 0 || dash == std::wstring::npos || dash + 1 == middle.size()) return false;
   for (size_t i = 0; i < middle.size(); ++i) {
@@ -255,25 +264,27 @@ bool IsTemporaryNameOf(const std::wstring& name, const std::wstring& target) {
   return true;
 }
 
-// Removes the temporary files of `path` whose writers are gone, left where no
+// Removes the new files beside `path` whose writers are gone, left where no
 // end of theirs could remove them (a process killed while it moved its file
-// into place, or its Wine server killed with it). A live writer's file is
-// either not opened (its sharing refuses it) or not locked.
+// into place, or its Wine server killed with it). Only a file of the
+// viewer's own is removed: its name and its mark say so. A live writer's file
+// is either not opened (its sharing refuses it) or not locked.
 void RemoveStaleTemporaries(const std::wstring& path) {
-  const std::wstring folder = FolderOf(path);
-  const std::wstring prefix = folder.empty() ? std::wstring() : folder + path[folder.size()];
-  const std::wstring target = path.substr(prefix.size());
+  const std::wstring folder = FolderPrefixOf(path);
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((path + L".*-*.tmp").c_str(), &found);
+  const HANDLE search = FindFirstFileW((folder + kTemporaryPrefix + L"*-*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!IsTemporaryNameOf(found.cFileName, target)) continue;
-    const std::wstring candidate = prefix + found.cFileName;
-    const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_READ | DELETE,
+    if (!IsTemporaryName(found.cFileName) || (found.dwFileAttributes & kTemporaryMark) != kTemporaryMark) continue;
+    const HANDLE file = CreateFileW((folder + found.cFileName).c_str(), GENERIC_READ | DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) continue;
-    if (LockWholeFile(file)) SetDeletedOnClose(file, true);
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (GetFileInformationByHandle(file, &information) &&
+        (information.dwFileAttributes & kTemporaryMark) == kTemporaryMark && LockWholeFile(file)) {
+      SetDeletedOnClose(file, true);
+    }
     CloseHandle(file);
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -297,9 +308,10 @@ OutputFile::OutputFile(const std::wstring& path) : path_(path) {
     temporaryPath_ = TemporaryName(path, attempt);
     // Shared for deleting only, so that it can be moved into place open.
     file = CreateFileW(temporaryPath_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                       CREATE_NEW, kTemporaryMark, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
-      const std::wstring folder = FolderOf(path);
+      std::wstring folder = FolderPrefixOf(path);
+      if (!folder.empty()) folder.pop_back();
       const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
       if (!folder.empty() && folderAttributes == INVALID_FILE_ATTRIBUTES) {
         throw Failure{kExitWriteFailed, what + L": the folder " + folder + L" does not exist"};
@@ -332,17 +344,17 @@ void OutputFile::ThrowIfStreamFailed() const {
 }
 
 // The replaced file's attributes, given to the new file before it is moved
-// into place, as ReplaceFileW would keep them. Not ReplaceFileW itself:
-// Wine's follows a symbolic link and removes the file it leads to. Nor its
-// access control list: Wine turns a copied one into a Unix mode that is not
-// the file's own (770 from 600), where the new file's default mode is nearer.
-void OutputFile::KeepWhatTheTargetWas() const {
+// into place, as ReplaceFileW would keep them, in place of the new file's
+// mark. Not ReplaceFileW itself: Wine's follows a symbolic link and removes
+// the file it leads to. Nor its access control list: Wine turns a copied one
+// into a Unix mode that is not the file's own (770 from 600), where the new
+// file's default mode is nearer.
+bool OutputFile::KeepWhatTheTargetWas() const {
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const DWORD attributes = GetFileAttributesW(path_.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKept)) {
-    SetFileAttributesW(temporaryPath_.c_str(), attributes & kKept);
-  }
+  const DWORD kept = attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kKept;
+  return SetFileAttributesW(temporaryPath_.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
 }
 
 void OutputFile::Replace() {
@@ -356,8 +368,8 @@ void OutputFile::Replace() {
     if (deletedOnClose_ && !SetDeletedOnClose(stream_->handle(), false)) {
       ThrowIfFileFailed(LastError(), kExitWriteFailed, what);
     }
-    KeepWhatTheTargetWas();
-    if (!MoveFileExW(temporaryPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!KeepWhatTheTargetWas() ||
+        !MoveFileExW(temporaryPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       const HRESULT moveFailure = LastError();
       if (deletedOnClose_) SetDeletedOnClose(stream_->handle(), true);
       ThrowIfFileFailed(moveFailure, kExitWriteFailed, what);

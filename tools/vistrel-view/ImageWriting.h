@@ -64,7 +64,8 @@ class OutputFile {
   void Replace();
 
  private:
-  void KeepWhatTheTargetWas() const;
+  // False when the new file's attributes could not be set.
+  bool KeepWhatTheTargetWas() const;
 
   std::wstring path_;
   std::wstring temporaryPath_;
