@@ -168,10 +168,10 @@ for pid in $(pgrep -f wineserver); do
 done
 kill -KILL "$stale_writer"
 wait "$probe_pid" || true
-[ -n "$stale_file" ] && [ -e ${stale_file% } ] || fail "no file left by the writer whose server was killed"
+[ -n "$stale_file" ] && [ -e "${stale_file% }" ] || fail "no file left by the writer whose server was killed"
 # Under another name (a process number no Wine process has), which the
 # writers below, whose numbers may be the killed one's, cannot take anew.
-mv ${stale_file% } "$work/.vistrel-view.7b-0.tmp"
+mv "${stale_file% }" "$work/.vistrel-view.7b-0.tmp"
 stale_file="$work/.vistrel-view.7b-0.tmp "
 for file in "${user_files[@]}"; do echo "a file of the user's" >"$work/$file"; done
 start_probe other writing "$work/target.png"
@@ -181,8 +181,8 @@ others_file="${others_file/"$stale_file"/}"
 start_probe next written "$work/target.png"
 signal_probe INT
 [ "$code" -eq 0 ] || fail "the next writer ended with $code: $(text "$work/next.err")"
-[ ! -e ${stale_file% } ] || fail "the stale file is still there"
-[ -e ${others_file% } ] || fail "the live writer's file $others_file was removed"
+[ ! -e "${stale_file% }" ] || fail "the stale file is still there"
+[ -e "${others_file% }" ] || fail "the live writer's file $others_file was removed"
 for file in "${user_files[@]}"; do
   [ "$(cat "$work/$file")" = "a file of the user's" ] || fail "the user's $file was removed or changed"
 done
