@@ -24,6 +24,7 @@
 #include "PluginLibrary.h"
 #include "PluginOnDevice.h"
 #include "RecordingDevice.h"
+#include "TestFiles.h"
 
 namespace vistrel_test {
 namespace {
@@ -207,7 +208,8 @@ int wmain(int argc, wchar_t** argv) {
     PluginLibrary library;
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(library.module(), path, MAX_PATH);
-    std::printf("module %ls\n", path);
+    // In UTF-8, which the script reads whatever the folder's name holds.
+    std::printf("module %s\n", Narrow(path).c_str());
     std::ostringstream transcript;
     OnRecordingDevice(library, transcript);
     transcript << "\n";
