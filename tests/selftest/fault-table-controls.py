@@ -8,18 +8,17 @@ check is left to pass), one of the row's failures passing, one check
 
 Usage: fault-table-controls.py EXPECTED_CHECKS.txt
 """
-import importlib.util
 import json
 import os
+import runpy
 import sys
 import tempfile
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-_spec = importlib.util.spec_from_file_location("fault_table", os.path.join(HERE, "fault-table.py"))
-fault_table = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(fault_table)
+fault_table = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "fault-table.py"), run_name="fault_table"))
 report_controls = fault_table.load_script("check-report-controls.py")
 
 

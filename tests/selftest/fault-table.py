@@ -21,23 +21,22 @@ DLL_FOLDER holds the Vistrel.dll (and Vistrel.pdb) to install instead of
 the build's own: another toolchain's build of it.
 """
 import contextlib
-import importlib.util
 import io
 import os
+import runpy
 import shutil
 import subprocess
 import sys
 import traceback
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def load_script(file_name):
-    """A Python script beside this one, as a module."""
-    spec = importlib.util.spec_from_file_location(file_name[:-3].replace("-", "_"), os.path.join(HERE, file_name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """A Python script beside this one, its functions and values as attributes."""
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, file_name),
+                                                  run_name=file_name[:-3].replace("-", "_")))
 
 
 check_report = load_script("check-report.py")
