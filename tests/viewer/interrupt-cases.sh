@@ -199,16 +199,45 @@ start_view() {
   start "$root/scripts/view.sh" "$@" >"$work/view.out" 2>"$work/view.err"
   view_pid=$pid
 }
-# Waits for the viewer to run, or, given "writing", for its new file.
+# Waits for the viewer to run, and sets `viewer` to its process. Given
+# "writing", it waits for the viewer's new file and then stops the viewer
+# (SIGSTOP) with that file still there, so that the signal a case sends next
+# lands while it writes, however loaded the machine; `resume` lets it go on.
+# It returns 1 when the viewer got past its write first (the file gone, the
+# viewer or view.sh ended): the case did not happen, and is run again.
 wait_for_viewer() {
+  viewer=""
   for _ in $(seq 1000); do
-    if [ -n "$(viewer_process)" ]; then
-      [ "${1:-}" != writing ] || [ "$(temporaries)" != "$temporaries_before" ] && return
+    viewer="$(viewer_process)"
+    if [ -n "$viewer" ]; then
+      [ "${1:-}" = writing ] || return 0
+      if [ "$(temporaries)" != "$temporaries_before" ]; then
+        kill -STOP "$viewer" 2>/dev/null || return 1
+        [ "$(temporaries)" != "$temporaries_before" ] && return 0
+        resume
+        return 1
+      fi
     fi
-    kill -0 "$view_pid" 2>/dev/null || fail "view.sh ended first: $(cat "$work/view.err")"
+    if ! kill -0 "$view_pid" 2>/dev/null; then
+      [ "${1:-}" != writing ] || return 1
+      fail "view.sh ended first: $(cat "$work/view.err")"
+    fi
     sleep 0.02
   done
   fail "the viewer never got there"
+}
+resume() { [ -z "$viewer" ] || kill -CONT "$viewer" 2>/dev/null || true; }
+# Runs CASE (a function) until the viewer was caught writing, at most five
+# times; a run that missed it ends view.sh's run first.
+caught_writing() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    "$@" && return
+    resume
+    view_ended
+    echo "interrupt-cases.sh: $step: the viewer was past its write before it could be stopped; again"
+  done
+  fail "the viewer was never caught writing in five runs"
 }
 # Sets code, out and err to how view.sh ended.
 view_ended() {
@@ -230,14 +259,18 @@ expect_old_target() {
 # Signalled as soon as the viewer runs, it is then usually still reading the
 # image, but may be anywhere; once its new file is there, the viewer's own
 # handling ends it, which says so itself.
+signal_view() {
+  rm -f "$work/frame.png"
+  start_view "$sample" --out "$work/frame.png" --size "$size"
+  wait_for_viewer "$when" || return 1
+  if [ "$whom" = group ]; then kill "-$signal" -- "-$view_pid"; else kill "-$signal" "$view_pid"; fi
+  resume
+}
 for how in "Ctrl-C|group|INT|runs" "SIGTERM|script|TERM|runs" "Ctrl-C|group|INT|writing"; do
   IFS='|' read -r name whom signal when <<<"$how"
   step="view.sh given $name once the viewer $when"
-  rm -f "$work/frame.png"
   size=8192x8192
-  start_view "$sample" --out "$work/frame.png" --size "$size"
-  wait_for_viewer "$when"
-  if [ "$whom" = group ]; then kill "-$signal" -- "-$view_pid"; else kill "-$signal" "$view_pid"; fi
+  caught_writing signal_view
   view_ended
   interrupted="*interrupted"
   [ "$when" = runs ] || interrupted="vistrel-view: interrupted"
@@ -253,12 +286,16 @@ done
 
 # A viewer that a signal ends while it writes is a failure, which view.sh
 # names; the target stays as it was.
-for signal in KILL TERM; do
-  step="the viewer given SIG$signal while it writes"
+signal_viewer() {
   echo "the old picture" >"$work/frame.bmp"
   start_view "$sample" --out "$work/frame.bmp" --size 8192x8192
-  wait_for_viewer writing
-  kill "-$signal" "$(viewer_process)"
+  wait_for_viewer writing || return 1
+  kill "-$signal" "$viewer"
+  resume
+}
+for signal in KILL TERM; do
+  step="the viewer given SIG$signal while it writes"
+  caught_writing signal_viewer
   view_ended
   [ "$code" -eq $((128 + $(kill -l "$signal"))) ] && [ -z "$out" ] &&
     [[ "$err" == *"view.sh: the viewer was ended by SIG$signal" ]] || fail "exit code $code, \"$out\" \"$err\""
@@ -281,10 +318,14 @@ expect_old_target
 # view.sh killed by SIGKILL while the viewer writes: its run ends with it,
 # and nothing replaces the target later.
 step="view.sh given SIGKILL while the viewer writes"
-echo "the old picture" >"$work/frame.bmp"
-start_view "$sample" --out "$work/frame.bmp" --size 8192x8192
-wait_for_viewer writing
-kill -KILL "$view_pid"
+kill_view() {
+  echo "the old picture" >"$work/frame.bmp"
+  start_view "$sample" --out "$work/frame.bmp" --size 8192x8192
+  wait_for_viewer writing || return 1
+  kill -KILL "$view_pid"
+  resume
+}
+caught_writing kill_view
 view_ended
 [ "$code" -eq 137 ] || fail "exit code $code"
 expect_old_target may-leave-its-file
