@@ -202,8 +202,8 @@ start_view() {
 # Waits for the viewer to run, and sets `viewer` to its process. Given
 # "writing", it waits for the viewer's new file and then stops the viewer
 # (SIGSTOP) with that file still there, so that the signal a case sends next
-# lands while it writes, however loaded the machine; `resume` lets it go on.
-# It returns 1 when the viewer got past its write first (the file gone, the
+# lands while it writes, however loaded the machine; `resume` lets it go on
+# (caught_writing does, after the case). It returns 1 when the viewer got past its write first (the file gone, the
 # viewer or view.sh ended): the case did not happen, and is run again.
 wait_for_viewer() {
   viewer=""
@@ -214,7 +214,6 @@ wait_for_viewer() {
       if [ "$(temporaries)" != "$temporaries_before" ]; then
         kill -STOP "$viewer" 2>/dev/null || return 1
         [ "$(temporaries)" != "$temporaries_before" ] && return 0
-        resume
         return 1
       fi
     fi
@@ -227,13 +226,17 @@ wait_for_viewer() {
   fail "the viewer never got there"
 }
 resume() { [ -z "$viewer" ] || kill -CONT "$viewer" 2>/dev/null || true; }
-# Runs CASE (a function) until the viewer was caught writing, at most five
-# times; a run that missed it ends view.sh's run first.
+# Runs CASE (a function that starts view.sh, waits for the viewer and
+# signals it) until the viewer was caught writing, at most five times, and
+# lets the stopped viewer go on after each run; a run that missed it ends
+# view.sh's run first.
 caught_writing() {
-  local attempt
+  local attempt missed
   for attempt in 1 2 3 4 5; do
-    "$@" && return
+    missed=0
+    "$@" || missed=1
     resume
+    [ "$missed" -eq 1 ] || return 0
     view_ended
     echo "interrupt-cases.sh: $step: the viewer was past its write before it could be stopped; again"
   done
@@ -264,7 +267,6 @@ signal_view() {
   start_view "$sample" --out "$work/frame.png" --size "$size"
   wait_for_viewer "$when" || return 1
   if [ "$whom" = group ]; then kill "-$signal" -- "-$view_pid"; else kill "-$signal" "$view_pid"; fi
-  resume
 }
 for how in "Ctrl-C|group|INT|runs" "SIGTERM|script|TERM|runs" "Ctrl-C|group|INT|writing"; do
   IFS='|' read -r name whom signal when <<<"$how"
@@ -291,7 +293,6 @@ signal_viewer() {
   start_view "$sample" --out "$work/frame.bmp" --size 8192x8192
   wait_for_viewer writing || return 1
   kill "-$signal" "$viewer"
-  resume
 }
 for signal in KILL TERM; do
   step="the viewer given SIG$signal while it writes"
@@ -323,7 +324,6 @@ kill_view() {
   start_view "$sample" --out "$work/frame.bmp" --size 8192x8192
   wait_for_viewer writing || return 1
   kill -KILL "$view_pid"
-  resume
 }
 caught_writing kill_view
 view_ended
